@@ -1,0 +1,61 @@
+// Directory files: fixed 194-byte records, record 1 the header that identifies
+// the file, every further record one entry. The open directory lives in
+// `DirectoryState`.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "ui/ui.h"
+
+namespace korva {
+
+constexpr int kRecordSize = 194;
+constexpr int kFieldSize = 32;
+
+// A text field: 32 bytes, left-aligned, padded with blanks.
+using Field = std::array<char, kFieldSize>;
+using Record = std::array<uint8_t, kRecordSize>;
+
+struct DirEntry {
+  Field Name, Addr1, Addr2, Addr3, Phone, Note;
+  int16_t Reserved = 0;  // kept as found; a new entry stores 0
+};
+
+struct IndexEntry {
+  Field Key;          // the entry's Name as stored
+  int16_t RecNo = 0;  // its record number, entry index + 1
+};
+
+// The clipboard and stack of deleted entries: slots 1..DeletedCount, slot 0 the
+// work slot a restore is edited from.
+struct DeletedStack {
+  std::array<DirEntry, 11> slots{};
+  int16_t DeletedCount = 0;
+};
+
+struct DirectoryState {
+  HostFile file;           // open from validation until replaced or rewritten
+  Record RecordBuffer{};   // every record is read and written through it
+  int16_t RecordCount = 0; // records in the file, header included
+  int16_t SizeLimit = 501; // the largest RecordCount held, header included
+  // Numbered from 1, element 0 unused: Entries[k] is file record k + 1.
+  std::vector<DirEntry> Entries;
+  std::vector<IndexEntry> SortIndex;
+  std::vector<std::string> DisplayNames;
+  int16_t SelectedEntry = 0;  // >0 entry, 0 none, -1 typed number, -2 new, -3 restore
+};
+
+Field BlankField();
+// Stores a text: padded with blanks, or its first 32 characters.
+void SetField(Field& field, const std::string& text);
+// The field's text without its trailing blanks.
+std::string FieldText(const Field& field);
+
+DirEntry DecodeEntry(const Record& record);
+Record EncodeEntry(const DirEntry& entry);
+
+}  // namespace korva

@@ -1,0 +1,37 @@
+#include "main/errtrap.h"
+
+#include "platform/errors.h"
+
+namespace korva {
+
+namespace {
+
+bool MainHandlerContinues(int number) {
+  return number == err::DeviceTimeout || (number >= 52 && number <= 76);
+}
+
+}  // namespace
+
+bool Trap(ErrorTrap& trap, Platform& os, int number) {
+  if (number == 0) return true;
+  trap.ErrCode = static_cast<int16_t>(number);
+  switch (trap.handler) {
+    case Handler::Main:
+      if (MainHandlerContinues(number)) return true;
+      break;
+    case Handler::Memory:
+      if (number == err::ArrayTooBig) return true;
+      break;
+    case Handler::DisplayProbe:
+      if (number == err::IllegalFunction) return true;
+      break;
+    case Handler::Printing:
+      return number == err::DeviceFault || number == err::OutOfPaper;
+    case Handler::Shell:
+      return number == err::OutOfMemory;
+  }
+  os.Fatal(number, ErrorDescription(number));
+  return false;  // not reached: Fatal ends the program
+}
+
+}  // namespace korva

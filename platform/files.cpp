@@ -1,0 +1,353 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <cctype>
+
+#include "platform/errors.h"
+
+namespace korva {
+
+namespace {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The entry of `dir` that `name` stands for: the exact name when it exists,
+// otherwise the first entry in byte order that differs only in case.
+// Returns 0 and an empty `found` when there is none.
+int FindEntry(const std::string& dir, const std::string& name, std::string& found) {
+  found.clear();
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) {
+    int e = errno;
+    return (e == ENOENT || e == ENOTDIR) ? err::PathNotFound : ErrorFromErrno(e);
+  }
+  while (dirent* entry = readdir(d)) {
+    std::string candidate = entry->d_name;
+    if (candidate == name) {
+      found = candidate;
+      break;
+    }
+    if (SameIgnoringCase(candidate, name) && (found.empty() || candidate < found)) {
+      found = candidate;
+    }
+  }
+  closedir(d);
+  return 0;
+}
+
+// Splits off the drive, home or root part of a name and gives the host
+// directory the rest is relative to.
+int BaseDirectory(Platform& os, std::string& rest, std::string& base) {
+  if (rest.size() >= 2 && rest[0] == '~' && rest[1] == '/') {
+    base = os.GetEnv("HOME").value_or("/");
+    rest.erase(0, 2);
+    return 0;
+  }
+  if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
+    std::string var = std::string("KORVA_DRIVE_") + Upper(rest[0]);
+    std::optional<std::string> drive = os.GetEnv(var);
+    if (!drive || drive->empty() || !IsDirectory(*drive)) return err::DiskNotReady;
+    base = *drive;
+    rest.erase(0, 2);
+    return 0;
+  }
+  if (!rest.empty() && rest[0] == '/') {
+    base = "/";
+    return 0;
+  }
+  base = os.workDir.empty() ? "." : os.workDir;
+  return 0;
+}
+
+std::vector<std::string> Components(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : path) {
+    if (c == '/') {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+bool GlobMatch(const char* p, const char* s) {
+  while (*p) {
+    if (*p == '*') {
+      ++p;
+      for (;;) {
+        if (GlobMatch(p, s)) return true;
+        if (!*s) return false;
+        ++s;
+      }
+    }
+    if (!*s) return false;
+    if (*p != '?' && Upper(*p) != Upper(*s)) return false;
+    ++p;
+    ++s;
+  }
+  return *s == 0;
+}
+
+void SplitAtDot(const std::string& name, std::string& base, std::string& ext) {
+  size_t dot = name.find('.');
+  base = name.substr(0, dot);
+  ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+}
+
+bool IsShortName(const std::string& name) {
+  std::string base, ext;
+  SplitAtDot(name, base, ext);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  if (ext.find('.') != std::string::npos) return false;
+  for (char c : name) {
+    if (c == ' ' || static_cast<unsigned char>(c) < 32) return false;
+  }
+  return true;
+}
+
+int Retrying(ssize_t (*op)(int, void*, size_t, off_t), int fd, void* buf, size_t size,
+             off_t offset, size_t& done) {
+  done = 0;
+  while (done < size) {
+    ssize_t n = op(fd, static_cast<char*>(buf) + done, size - done,
+                   offset + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ErrorFromErrno(errno);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+ssize_t PwriteShim(int fd, void* buf, size_t n, off_t off) { return pwrite(fd, buf, n, off); }
+
+}  // namespace
+
+HostFile& HostFile::operator=(HostFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+int HostFile::OpenHost(const std::string& hostPath, FileMode mode) {
+  Close();
+  int flags = O_CLOEXEC | O_NONBLOCK;  // never stall on a FIFO given as a file
+  switch (mode) {
+    case FileMode::Read:
+      flags |= O_RDONLY;
+      break;
+    case FileMode::Random:
+      flags |= O_RDWR | O_CREAT;
+      break;
+    case FileMode::Create:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case FileMode::Append:
+      flags |= O_WRONLY | O_CREAT | O_APPEND;
+      break;
+  }
+  int fd = open(hostPath.c_str(), flags, 0666);
+  if (fd < 0) return ErrorFromErrno(errno);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return err::PathFileAccess;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  fd_ = fd;
+  return 0;
+}
+
+void HostFile::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+int HostFile::Length(int64_t& length) const {
+  struct stat st;
+  if (fstat(fd_, &st) != 0) return ErrorFromErrno(errno);
+  length = st.st_size;
+  return 0;
+}
+
+int HostFile::ReadAt(int64_t offset, void* buffer, size_t size, size_t& got) const {
+  if (fd_ < 0) return err::BadFileMode;
+  return Retrying(pread, fd_, buffer, size, offset, got);
+}
+
+int HostFile::WriteAt(int64_t offset, const void* buffer, size_t size) const {
+  if (fd_ < 0) return err::BadFileMode;
+  size_t done = 0;
+  int e = Retrying(PwriteShim, fd_, const_cast<void*>(buffer), size, offset, done);
+  if (e == 0 && done < size) e = err::DiskFull;
+  return e;
+}
+
+int HostFile::Append(const void* buffer, size_t size) const {
+  if (fd_ < 0) return err::BadFileMode;
+  const char* p = static_cast<const char*>(buffer);
+  while (size > 0) {
+    ssize_t n = write(fd_, p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ErrorFromErrno(errno);
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int HostFile::Sync() const {
+  if (fd_ < 0) return err::BadFileMode;
+  return fsync(fd_) == 0 ? 0 : ErrorFromErrno(errno);
+}
+
+int MapName(Platform& os, const std::string& name, std::string& hostPath) {
+  std::string rest = name;
+  for (char& c : rest) {
+    if (c == '\\') c = '/';
+  }
+  std::string current;
+  if (int e = BaseDirectory(os, rest, current)) return e;
+  std::vector<std::string> parts = Components(rest);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    const std::string& part = parts[i];
+    if (part == "." || part == "..") {
+      current = Join(current, part);
+      continue;
+    }
+    std::string found;
+    if (int e = FindEntry(current, part, found)) return e;
+    if (found.empty()) {
+      if (!last) return err::PathNotFound;
+      found = part;
+    }
+    current = Join(current, found);
+    if (!last && !IsDirectory(current)) return err::PathNotFound;
+  }
+  hostPath = current;
+  return 0;
+}
+
+int OpenFile(Platform& os, const std::string& name, FileMode mode, HostFile& file) {
+  std::string host;
+  if (int e = MapName(os, name, host)) return e;
+  return file.OpenHost(host, mode);
+}
+
+bool CanOpenForReading(Platform& os, const std::string& name) {
+  HostFile file;
+  return OpenFile(os, name, FileMode::Read, file) == 0;
+}
+
+int RemoveFile(Platform& os, const std::string& name) {
+  std::string host;
+  if (int e = MapName(os, name, host)) return e;
+  return unlink(host.c_str()) == 0 ? 0 : ErrorFromErrno(errno);
+}
+
+int RenameFile(Platform& os, const std::string& from, const std::string& to) {
+  std::string hostFrom, hostTo;
+  if (int e = MapName(os, from, hostFrom)) return e;
+  if (int e = MapName(os, to, hostTo)) return e;
+  return rename(hostFrom.c_str(), hostTo.c_str()) == 0 ? 0 : ErrorFromErrno(errno);
+}
+
+int ReplaceFile(Platform& os, const std::string& name, const std::string& bytes) {
+  std::string host;
+  if (int e = MapName(os, name, host)) return e;
+  size_t slash = host.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : host.substr(0, slash + 1);
+  std::string temp = Join(dir, ".korva-XXXXXX");
+  int fd = mkstemp(temp.data());
+  if (fd < 0) return ErrorFromErrno(errno);
+  struct stat old;
+  fchmod(fd, stat(host.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+  size_t done = 0;
+  int e = Retrying(PwriteShim, fd, const_cast<char*>(bytes.data()), bytes.size(), 0, done);
+  if (e == 0 && done < bytes.size()) e = err::DiskFull;
+  if (e == 0 && fsync(fd) != 0) e = ErrorFromErrno(errno);
+  if (close(fd) != 0 && e == 0) e = ErrorFromErrno(errno);
+  if (e == 0 && rename(temp.c_str(), host.c_str()) != 0) e = ErrorFromErrno(errno);
+  if (e != 0) {
+    unlink(temp.c_str());
+    return e;
+  }
+  int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+  return 0;
+}
+
+bool MatchesWildcard(const std::string& pattern, const std::string& name) {
+  std::string pBase, pExt, nBase, nExt;
+  SplitAtDot(pattern, pBase, pExt);
+  SplitAtDot(name, nBase, nExt);
+  return GlobMatch(pBase.c_str(), nBase.c_str()) && GlobMatch(pExt.c_str(), nExt.c_str());
+}
+
+int FindFiles(Platform& os, const std::string& pattern, std::vector<std::string>& names) {
+  names.clear();
+  size_t cut = pattern.find_last_of("\\/");
+  if (cut == std::string::npos && pattern.size() >= 2 && pattern[1] == ':') cut = 1;
+  std::string dirPart = cut == std::string::npos ? "" : pattern.substr(0, cut + 1);
+  std::string wild = cut == std::string::npos ? pattern : pattern.substr(cut + 1);
+  std::string host;
+  if (int e = MapName(os, dirPart, host)) return e;
+  DIR* d = opendir(host.c_str());
+  if (d == nullptr) {
+    int e = errno;
+    return (e == ENOENT || e == ENOTDIR) ? err::PathNotFound : ErrorFromErrno(e);
+  }
+  while (dirent* entry = readdir(d)) {
+    std::string name = entry->d_name;
+    if (!IsShortName(name) || !MatchesWildcard(wild, name)) continue;
+    struct stat st;
+    if (fstatat(dirfd(d), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+    for (char& c : name) c = Upper(c);
+    names.push_back(name);
+  }
+  closedir(d);
+  return 0;
+}
+
+}  // namespace korva

@@ -1,0 +1,81 @@
+// Files as the program names them and as the host holds them.
+//
+// The program keeps file names the way its screens show them: upper case, with a
+// drive letter and backslashes as typed. `MapName` turns such a name into a host
+// path: either separator, "~/" for $HOME, a drive letter through KORVA_DRIVE_<L>,
+// and every component matched against the existing entries without regard to case.
+// Every operation returns 0 or one of the program's error numbers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace korva {
+
+enum class FileMode {
+  Read,    // existing file, reading only
+  Random,  // reading and writing at any offset; created when missing
+  Create,  // created anew (an existing file is emptied) for writing
+  Append,  // writing at the end; created when missing
+};
+
+// An open host file; closes itself.
+class HostFile {
+ public:
+  HostFile() = default;
+  ~HostFile() { Close(); }
+  HostFile(const HostFile&) = delete;
+  HostFile& operator=(const HostFile&) = delete;
+  HostFile(HostFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  HostFile& operator=(HostFile&& other) noexcept;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int OpenHost(const std::string& hostPath, FileMode mode);
+  void Close();
+
+  int Length(int64_t& length) const;
+  // Reads up to `size` bytes at `offset`; `got` tells how many arrived (fewer at the end).
+  int ReadAt(int64_t offset, void* buffer, size_t size, size_t& got) const;
+  // Writes all `size` bytes at `offset`.
+  int WriteAt(int64_t offset, const void* buffer, size_t size) const;
+  // Writes all `size` bytes at the end of the file.
+  int Append(const void* buffer, size_t size) const;
+  int Sync() const;
+
+ private:
+  int fd_ = -1;
+};
+
+// Maps a program file name to a host path. Components that exist are matched
+// without regard to case; the last one may be missing (it is then named as the
+// program holds it). Returns 76 when a directory on the way is missing, 71 for a
+// drive letter without a mapping.
+int MapName(Platform& os, const std::string& name, std::string& hostPath);
+
+// Opens a file by its program name.
+int OpenFile(Platform& os, const std::string& name, FileMode mode, HostFile& file);
+
+// True when the file can be opened for reading (and is not a directory).
+bool CanOpenForReading(Platform& os, const std::string& name);
+
+int RemoveFile(Platform& os, const std::string& name);
+int RenameFile(Platform& os, const std::string& from, const std::string& to);
+
+// Replaces a file whole: the bytes go to a temporary file in the same
+// directory, which is flushed to disk and renamed into place, so the old file
+// stays complete when anything fails.
+int ReplaceFile(Platform& os, const std::string& name, const std::string& bytes);
+
+// The regular files of one directory whose names have the 8.3 form and match the
+// DOS wildcard pattern (drive, path and name), without regard to case; names come
+// back upper case, in the order the directory gives them.
+int FindFiles(Platform& os, const std::string& pattern, std::vector<std::string>& names);
+
+// True when an 8.3 name matches a DOS wildcard ("*.DIR", "PHONE?.*"), ignoring case.
+bool MatchesWildcard(const std::string& pattern, const std::string& name);
+
+}  // namespace korva

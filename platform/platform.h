@@ -1,0 +1,169 @@
+// The one interface through which KORVA reaches the machine: the text screen,
+// keyboard and mouse, clock and waits, sound, environment, process hand-over,
+// the serial line and the printer. The real terminal (linux_platform) and the
+// fake one of the tests implement it, so every screen runs the same code on both.
+//
+// The screen is plain data owned here: the program writes cells into `screen`
+// and the platform shows them whenever the program waits or sleeps. Input that
+// has arrived sits in `keys` and `pointer` until the program takes it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace korva {
+
+constexpr int kScreenRows = 25;
+constexpr int kScreenCols = 80;
+constexpr int kScreenCells = kScreenRows * kScreenCols;
+
+// One character cell: a code page 437 character and its attribute byte
+// (bits 0-3 foreground, 4-6 background, 7 blink).
+struct Cell {
+  uint8_t ch = ' ';
+  uint8_t attr = 7;
+  bool operator==(const Cell&) const = default;
+};
+
+// One whole 80 x 25 screen, rows and columns counted from 1.
+struct ScreenImage {
+  std::array<Cell, kScreenCells> cells{};
+  Cell& at(int row, int col) { return cells[(row - 1) * kScreenCols + (col - 1)]; }
+  const Cell& at(int row, int col) const { return cells[(row - 1) * kScreenCols + (col - 1)]; }
+  bool operator==(const ScreenImage&) const = default;
+};
+
+enum class CursorShape { Underline, Block };
+
+// What the terminal shows: the cells and the text cursor.
+struct Screen {
+  ScreenImage image;
+  int cursorRow = 1;
+  int cursorCol = 1;
+  bool cursorVisible = false;
+  CursorShape cursorShape = CursorShape::Underline;
+};
+
+// A keystroke: 1-255 for a character (its code page 437 code), minus the PC scan
+// code for an extended key.
+using KeyCode = int16_t;
+
+namespace key {
+constexpr KeyCode Backspace = 8, Tab = 9, Enter = 13, Esc = 27;
+constexpr KeyCode ShiftTab = -15;
+constexpr KeyCode F1 = -59, F2 = -60, F3 = -61, F4 = -62, F5 = -63;
+constexpr KeyCode F6 = -64, F7 = -65, F8 = -66, F9 = -67, F10 = -68;
+constexpr KeyCode Home = -71, Up = -72, PgUp = -73, Left = -75, Right = -77;
+constexpr KeyCode End = -79, Down = -80, PgDn = -81, Ins = -82, Del = -83;
+}  // namespace key
+
+enum MouseButton { kLeftButton = 0, kRightButton = 1 };
+
+// The pointer as the terminal reports it.
+struct Pointer {
+  int row = 1;  // cell under the pointer
+  int col = 1;
+  bool down[2] = {false, false};  // buttons held now
+  int presses[2] = {0, 0};        // presses not yet taken by the program
+};
+
+// What a wait is for: a pause with an end (a timed message, a count-down), or
+// the program standing idle until the user acts (a menu, a field, a key prompt).
+// The real terminal treats both alike; the fake one hands scripted input only
+// to the user's turn, so a test's keys are not swallowed by a timed pause.
+enum class WaitKind { Timed, User };
+
+struct Tone {
+  double hz;
+  double seconds;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  Screen screen;
+  std::deque<KeyCode> keys;  // typed and not yet read
+  Pointer pointer;
+
+  // The command-line words after the program's name, and the hand-over flag
+  // the program was started with (0 when none).
+  std::vector<std::string> args;
+  int launchFlag = 0;
+
+  // Directory against which relative file names are resolved; empty for the
+  // process's current directory.
+  std::string workDir;
+
+  // --- Input and waiting -------------------------------------------------
+  // Takes in whatever input has arrived, without waiting.
+  virtual void Pump() = 0;
+  // Shows the screen, then sleeps until input arrives or `seconds` pass, and
+  // takes the input in. Every polling loop of the program waits here.
+  virtual void WaitForInput(double seconds, WaitKind kind) = 0;
+  // Shows the screen and sleeps; input that arrives meanwhile stays queued.
+  virtual void Sleep(double seconds) = 0;
+  // Shows the screen now.
+  virtual void Present() = 0;
+  // True when the terminal reports mouse events.
+  virtual bool MouseAvailable() = 0;
+  // Sets the position that `pointer` reports until the next real motion.
+  virtual void MoveMouse(int row, int col) {
+    pointer.row = row;
+    pointer.col = col;
+  }
+
+  // --- Clock -------------------------------------------------------------
+  virtual double TimeOfDay() = 0;          // seconds since local midnight, with fractions
+  virtual std::string DateString() = 0;    // "MM-DD-YYYY"
+  virtual std::string TimeString() = 0;    // "HH:MM:SS"
+  virtual uint32_t Ticks() = 0;            // monotonic, 18.2 per second
+
+  // --- Sound -------------------------------------------------------------
+  // Plays tones in turn. A cue is the short blip that opens many screens; the
+  // terminal bell does not ring for it.
+  virtual void Play(std::span<const Tone> tones, bool cue) = 0;
+
+  // --- Environment and process -------------------------------------------
+  virtual std::optional<std::string> GetEnv(const std::string& name) = 0;
+  virtual void SetEnv(const std::string& name, const std::string& value) = 0;
+  // Directory of the running program, ending in '/'.
+  virtual std::string ProgramDir() = 0;
+  // Starts the program at `hostPath` in place of this one, with the same
+  // command-line words and `flag` as its hand-over flag. Returns only when
+  // that failed, with the error number.
+  virtual int Exec(const std::string& hostPath, int flag) = 0;
+  // Gives the terminal back, prints `lines` on standard output and ends.
+  [[noreturn]] virtual void Exit(int status, const std::vector<std::string>& lines) = 0;
+  // Gives the terminal back, reports the error on standard error and ends with status 1.
+  [[noreturn]] virtual void Fatal(int number, const std::string& description) = 0;
+
+  // --- Serial line -------------------------------------------------------
+  // Opens COM `port` (1 or 2) as the device text describes ("COM1:1200 ,,,,OP6000").
+  // Returns 0 or an error number.
+  virtual int SerialOpen(int port, const std::string& deviceText) {
+    (void)port;
+    (void)deviceText;
+    return 68;
+  }
+  virtual void SerialClose() {}
+  // Writes bytes; returns 0 or an error number (57 device gone, 24 time-out).
+  virtual int SerialWrite(const std::string& bytes) {
+    (void)bytes;
+    return 57;
+  }
+  // Characters received and not yet read.
+  virtual int SerialWaiting() { return 0; }
+  // Takes up to `count` received characters.
+  virtual std::string SerialRead(int count) {
+    (void)count;
+    return {};
+  }
+};
+
+}  // namespace korva

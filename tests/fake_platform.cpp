@@ -1,0 +1,203 @@
+#include "tests/fake_platform.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+namespace korva::testing {
+
+FakePlatform::FakePlatform() { SetClock(12, 23, 2026, 9 * 3600.0); }
+
+FakePlatform& FakePlatform::Add(Event e) {
+  e.after = pendingAfter_;
+  pendingAfter_.reset();
+  script_.push_back(std::move(e));
+  return *this;
+}
+
+FakePlatform& FakePlatform::Key(KeyCode k) { return Add({.type = EventType::Key, .key = k}); }
+
+FakePlatform& FakePlatform::Keys(std::initializer_list<KeyCode> ks) {
+  for (KeyCode k : ks) Key(k);
+  return *this;
+}
+
+FakePlatform& FakePlatform::Type(const std::string& text) {
+  for (unsigned char c : text) Key(static_cast<KeyCode>(c));
+  return *this;
+}
+
+FakePlatform& FakePlatform::MoveTo(int row, int col) {
+  return Add({.type = EventType::Move, .row = row, .col = col});
+}
+
+FakePlatform& FakePlatform::Press(MouseButton b) {
+  return Add({.type = EventType::Press, .button = b});
+}
+
+FakePlatform& FakePlatform::Release(MouseButton b) {
+  return Add({.type = EventType::Release, .button = b});
+}
+
+FakePlatform& FakePlatform::Click(MouseButton b, int row, int col) {
+  // Pointer, press and release arrive together, as one quick click does.
+  Event e{.type = EventType::Press, .row = row, .col = col, .button = b};
+  return Add(e);
+}
+
+FakePlatform& FakePlatform::Then(std::function<void()> check) {
+  return Add({.type = EventType::Check, .check = std::move(check)});
+}
+
+FakePlatform& FakePlatform::After(double seconds) {
+  pendingAfter_ = seconds;
+  return *this;
+}
+
+std::string FakePlatform::Row(int row) const { return Text(row, 1, kScreenCols); }
+
+std::string FakePlatform::Text(int row, int col, int length) const {
+  std::string s;
+  for (int c = col; c < col + length && c <= kScreenCols; ++c) {
+    s += static_cast<char>(screen.image.at(row, c).ch);
+  }
+  return s;
+}
+
+uint8_t FakePlatform::Attr(int row, int col) const { return screen.image.at(row, col).attr; }
+
+bool FakePlatform::Contains(const std::string& text) const {
+  for (int r = 1; r <= kScreenRows; ++r) {
+    if (Row(r).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+void FakePlatform::SetClock(int month, int day, int year, double secondsOfDay) {
+  month_ = month;
+  day_ = day;
+  year_ = year;
+  dayStart_ = secondsOfDay;
+  now_ = 0;
+  lastDelivery_ = 0;
+}
+
+void FakePlatform::Advance(double seconds) {
+  if (seconds > 0) now_ += seconds;
+}
+
+void FakePlatform::Deliver(const Event& e) {
+  lastDelivery_ = now_;
+  switch (e.type) {
+    case EventType::Key:
+      keys.push_back(e.key);
+      break;
+    case EventType::Move:
+      pointer.row = e.row;
+      pointer.col = e.col;
+      break;
+    case EventType::Press:
+      if (e.row > 0) {
+        // A click: it lands where it is aimed and lets go at once.
+        pointer.row = e.row;
+        pointer.col = e.col;
+        ++pointer.presses[e.button];
+        pointer.down[e.button] = false;
+      } else {
+        ++pointer.presses[e.button];
+        pointer.down[e.button] = true;
+      }
+      break;
+    case EventType::Release:
+      pointer.down[e.button] = false;
+      break;
+    case EventType::Check:
+      e.check();
+      break;
+  }
+}
+
+bool FakePlatform::DeliverDue(WaitKind kind) {
+  while (!script_.empty()) {
+    Event& next = script_.front();
+    if (next.after) {
+      if (now_ < lastDelivery_ + *next.after) return false;
+    } else if (kind != WaitKind::User) {
+      return false;
+    }
+    Event e = std::move(next);
+    script_.pop_front();
+    Deliver(e);
+    if (e.type != EventType::Check) return true;
+  }
+  return false;
+}
+
+void FakePlatform::WaitForInput(double seconds, WaitKind kind) {
+  if (DeliverDue(kind)) return;
+  if (script_.empty()) {
+    if (kind == WaitKind::User) throw ScriptEnded{};
+    Advance(seconds);
+    return;
+  }
+  const Event& next = script_.front();
+  double step = seconds;
+  if (next.after) step = std::min(step, lastDelivery_ + *next.after - now_);
+  Advance(std::max(step, 0.0));
+  DeliverDue(kind);
+}
+
+void FakePlatform::Sleep(double seconds) { Advance(seconds); }
+
+double FakePlatform::TimeOfDay() { return std::fmod(dayStart_ + now_, 86400.0); }
+
+std::string FakePlatform::DateString() {
+  using namespace std::chrono;
+  const int days = static_cast<int>(std::floor((dayStart_ + now_) / 86400.0));
+  year_month_day ymd{sys_days{year_month_day{year{year_}, month{static_cast<unsigned>(month_)},
+                                             day{static_cast<unsigned>(day_)}}} +
+                     std::chrono::days{days}};
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02u-%02u-%04d", static_cast<unsigned>(ymd.month()),
+                static_cast<unsigned>(ymd.day()), static_cast<int>(ymd.year()));
+  return buf;
+}
+
+std::string FakePlatform::TimeString() {
+  const int t = static_cast<int>(std::floor(TimeOfDay()));
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t / 3600, t / 60 % 60, t % 60);
+  return buf;
+}
+
+uint32_t FakePlatform::Ticks() { return static_cast<uint32_t>(std::floor(now_ * 18.2)); }
+
+void FakePlatform::Play(std::span<const Tone> tones, bool cue) {
+  sounds.push_back({std::vector<Tone>(tones.begin(), tones.end()), cue, TimeOfDay()});
+}
+
+std::optional<std::string> FakePlatform::GetEnv(const std::string& name) {
+  auto it = env.find(name);
+  if (it == env.end()) return std::nullopt;
+  return it->second;
+}
+
+int FakePlatform::Exec(const std::string& hostPath, int flag) {
+  execAttempts.push_back({hostPath, flag});
+  if (std::find(existingPrograms.begin(), existingPrograms.end(), hostPath) ==
+      existingPrograms.end()) {
+    return 53;
+  }
+  throw ProgramReplaced{hostPath, flag};
+}
+
+void FakePlatform::Exit(int status, const std::vector<std::string>& lines) {
+  throw ProgramExited{status, lines};
+}
+
+void FakePlatform::Fatal(int number, const std::string& description) {
+  throw ProgramFailed{number, description};
+}
+
+}  // namespace korva::testing

@@ -1,0 +1,122 @@
+// A platform for screen tests: an in-memory 80 x 25 screen read cell by cell, a
+// virtual clock that every wait advances at once, scripted keys and mouse,
+// recorded tones, and a recorded hand-over.
+//
+// Input comes from a script. By default an event is handed over when the program
+// stands idle for the user (a menu, a field, a key prompt), one event per idle
+// wait, so that timed pauses do not swallow it; an event after `After(t)` is
+// handed over at any wait once t virtual seconds have passed since the event
+// before it. When the program waits for the user and the script is empty, the
+// run ends with `ScriptEnded`. Ending the program (Exit, Fatal, a successful
+// Exec) also unwinds the run, with the matching exception.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace korva::testing {
+
+struct ScriptEnded {};
+struct ProgramExited {
+  int status;
+  std::vector<std::string> lines;
+};
+struct ProgramFailed {
+  int number;
+  std::string description;
+};
+struct ProgramReplaced {
+  std::string path;
+  int flag;
+};
+
+struct PlayedSound {
+  std::vector<Tone> tones;
+  bool cue;
+  double at;  // virtual time of day when it played
+};
+
+class FakePlatform : public Platform {
+ public:
+  FakePlatform();
+
+  // --- The script ---
+  FakePlatform& Key(KeyCode k);
+  FakePlatform& Keys(std::initializer_list<KeyCode> ks);
+  FakePlatform& Type(const std::string& text);  // one event per character
+  FakePlatform& MoveTo(int row, int col);
+  FakePlatform& Press(MouseButton b);
+  FakePlatform& Release(MouseButton b);
+  FakePlatform& Click(MouseButton b, int row, int col);  // move, press and release
+  // Runs `check` when the program next stands idle for the user, before the next event.
+  FakePlatform& Then(std::function<void()> check);
+  // The next event waits until `seconds` have passed since the one before.
+  FakePlatform& After(double seconds);
+  bool ScriptDone() const { return script_.empty(); }
+
+  // --- Reading the screen ---
+  std::string Row(int row) const;                       // the 80 characters of a row
+  std::string Text(int row, int col, int length) const; // characters of part of a row
+  uint8_t Attr(int row, int col) const;
+  bool Contains(const std::string& text) const;         // anywhere on one row
+
+  // --- The clock ---
+  void SetClock(int month, int day, int year, double secondsOfDay);
+  double Now() const { return now_; }  // virtual seconds since the clock was set
+
+  // --- What the program did ---
+  std::vector<PlayedSound> sounds;
+  std::vector<ProgramReplaced> execAttempts;
+  std::map<std::string, std::string> env;
+  bool mouse = true;  // the terminal reports mouse events
+  std::vector<std::string> existingPrograms;  // host paths that Exec can start
+
+  // --- Platform ---
+  void Pump() override {}
+  void WaitForInput(double seconds, WaitKind kind) override;
+  void Sleep(double seconds) override;
+  void Present() override {}
+  bool MouseAvailable() override { return mouse; }
+  double TimeOfDay() override;
+  std::string DateString() override;
+  std::string TimeString() override;
+  uint32_t Ticks() override;
+  void Play(std::span<const Tone> tones, bool cue) override;
+  std::optional<std::string> GetEnv(const std::string& name) override;
+  void SetEnv(const std::string& name, const std::string& value) override { env[name] = value; }
+  std::string ProgramDir() override { return "/korva/bin/"; }
+  int Exec(const std::string& hostPath, int flag) override;
+  [[noreturn]] void Exit(int status, const std::vector<std::string>& lines) override;
+  [[noreturn]] void Fatal(int number, const std::string& description) override;
+
+ private:
+  enum class EventType { Key, Move, Press, Release, Check };
+  struct Event {
+    EventType type;
+    KeyCode key = 0;
+    int row = 0, col = 0;
+    MouseButton button = kLeftButton;
+    std::function<void()> check{};
+    std::optional<double> after{};  // seconds after the previous event
+  };
+
+  FakePlatform& Add(Event e);
+  void Advance(double seconds);
+  void Deliver(const Event& e);
+  // Hands over what is due at this wait; true when an input event was handed over.
+  bool DeliverDue(WaitKind kind);
+
+  std::deque<Event> script_;
+  std::optional<double> pendingAfter_;
+  double now_ = 0;           // virtual seconds since the clock was set
+  double dayStart_ = 0;      // time of day when the clock was set
+  int month_ = 12, day_ = 23, year_ = 2026;
+  double lastDelivery_ = 0;  // virtual time of the last event handed over
+};
+
+}  // namespace korva::testing

@@ -1,0 +1,30 @@
+// Cursor output, as the screens print text: move the cursor, set the current
+// colours, print at the cursor (it advances, and past the last column goes on at
+// the next row; past the last row the screen scrolls up). Reading back a cell.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "ui/ui.h"
+
+namespace korva {
+
+// The attribute byte of a foreground (16-31 blinking) on a background (mod 8).
+uint8_t AttributeOf(int fore, int back);
+
+void Locate(Ui& ui, int row, int col);
+void SetColour(Ui& ui, int fore, int back);
+void SetFore(Ui& ui, int fore);
+void Print(Ui& ui, std::string_view text);
+// Prints and ends the line: the cursor goes to column 1 of the next row.
+void PrintLine(Ui& ui, std::string_view text);
+// Fills the screen with blanks in the current colours; the cursor goes home.
+void ClearScreen(Ui& ui);
+void ShowCursor(Ui& ui, bool visible);
+void SetCursorShape(Ui& ui, CursorShape shape);
+
+uint8_t ScreenChar(const Ui& ui, int row, int col);
+uint8_t ScreenAttr(const Ui& ui, int row, int col);
+
+}  // namespace korva

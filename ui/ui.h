@@ -1,0 +1,66 @@
+// The state every screen routine works on. The program state owns the settings,
+// the palette and the error trap, which outlive any screen, and lends them here;
+// the rest belongs to the toolkit itself. Tests build one afresh around a fake
+// platform.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "main/errtrap.h"
+#include "platform/platform.h"
+#include "setup/palette.h"
+#include "setup/settings.h"
+
+namespace korva {
+
+constexpr const char* kProgramVersion = "6.3";
+constexpr const char* kCompileDate = "Jan. 2, 1991";
+
+// Cursor output: the colours that printed text takes. A foreground of 16 to 31
+// is colour (fore - 16) blinking.
+struct Console {
+  int fore = 7;
+  int back = 0;
+};
+
+// The mouse layer's own state.
+struct MouseLayer {
+  int16_t MousePresent = 0;  // buttons reported by the last reset, 0 for no mouse
+  int visibility = -1;       // the pointer shows while this is 0
+};
+
+// The clock in the corner: the time text it printed last.
+struct ClockState {
+  std::string lastShown;
+};
+
+// The one scan of `NextToken`.
+struct TokenScan {
+  std::string text;
+  size_t pos = 1;
+};
+
+struct Ui {
+  Ui(Platform& os, Settings& settings, Palette& palette, ErrorTrap& trap)
+      : os(os), settings(settings), palette(palette), trap(trap) {}
+  Ui(const Ui&) = delete;
+  Ui& operator=(const Ui&) = delete;
+
+  Platform& os;
+  Settings& settings;
+  Palette& palette;
+  ErrorTrap& trap;
+
+  Console con;
+  MouseLayer mouse;
+  ClockState clock;
+  TokenScan token;
+  bool InsertMode = true;  // the line editor's mode, shared by all fields
+};
+
+// Records a failed operation under the error trap in force (see main/errtrap.h).
+inline bool Trap(Ui& ui, int number) { return Trap(ui.trap, ui.os, number); }
+
+}  // namespace korva

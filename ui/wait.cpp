@@ -1,0 +1,159 @@
+#include "ui/wait.h"
+
+#include <algorithm>
+
+#include "calls/delay.h"
+
+namespace korva {
+
+KeyCode InKey(Ui& ui) {
+  ui.os.Pump();
+  if (ui.os.keys.empty()) return 0;
+  KeyCode k = ui.os.keys.front();
+  ui.os.keys.pop_front();
+  return k;
+}
+
+void AwaitUser(Ui& ui) { ui.os.WaitForInput(kPollSeconds, WaitKind::User); }
+
+void AwaitTime(Ui& ui, double remaining) {
+  ui.os.WaitForInput(std::clamp(remaining, 0.0, kPollSeconds), WaitKind::Timed);
+}
+
+void MouseReset(Ui& ui, int16_t& buttons) {
+  buttons = ui.os.MouseAvailable() ? 2 : 0;
+  ui.mouse.MousePresent = buttons;
+  ui.mouse.visibility = -1;
+  ui.os.Pump();
+  ui.os.pointer.presses[kLeftButton] = 0;
+  ui.os.pointer.presses[kRightButton] = 0;
+}
+
+void MouseReset(Ui& ui) {
+  int16_t buttons = 0;
+  MouseReset(ui, buttons);
+}
+
+void MouseShow(Ui& ui) {
+  if (ui.mouse.MousePresent == 0) return;
+  ui.mouse.visibility = std::min(ui.mouse.visibility + 1, 0);
+}
+
+void MouseHide(Ui& ui) {
+  if (ui.mouse.MousePresent == 0) return;
+  --ui.mouse.visibility;
+}
+
+void MousePosition(Ui& ui, int16_t& x, int16_t& y) {
+  if (ui.mouse.MousePresent == 0) return;
+  ui.os.Pump();
+  x = static_cast<int16_t>((ui.os.pointer.col - 1) * 8);
+  y = static_cast<int16_t>((ui.os.pointer.row - 1) * 8);
+}
+
+void MouseState(Ui& ui, int16_t& buttons, int16_t& x, int16_t& y) {
+  if (ui.mouse.MousePresent == 0) return;
+  MousePosition(ui, x, y);
+  buttons = static_cast<int16_t>((ui.os.pointer.down[kLeftButton] ? 1 : 0) |
+                                 (ui.os.pointer.down[kRightButton] ? 2 : 0));
+}
+
+void MouseMoveTo(Ui& ui, int16_t x, int16_t y) {
+  if (ui.mouse.MousePresent == 0) return;
+  ui.os.MoveMouse(std::clamp(y / 8 + 1, 1, kScreenRows), std::clamp(x / 8 + 1, 1, kScreenCols));
+}
+
+void MousePresses(Ui& ui, int16_t& left, int16_t& right) {
+  if (ui.mouse.MousePresent == 0) return;
+  ui.os.Pump();
+  left = static_cast<int16_t>(ui.os.pointer.presses[kLeftButton]);
+  right = static_cast<int16_t>(ui.os.pointer.presses[kRightButton]);
+  ui.os.pointer.presses[kLeftButton] = 0;
+  ui.os.pointer.presses[kRightButton] = 0;
+}
+
+void MouseButtonsDown(Ui& ui, int16_t& left, int16_t& right) {
+  if (ui.mouse.MousePresent == 0) return;
+  ui.os.Pump();
+  left = ui.os.pointer.down[kLeftButton] ? -1 : 0;
+  right = ui.os.pointer.down[kRightButton] ? -1 : 0;
+}
+
+void MouseSetRange(Ui& ui, int16_t minX, int16_t minY, int16_t maxX, int16_t maxY) {
+  // A terminal's pointer cannot be confined; the range is accepted and ignored.
+  (void)ui, (void)minX, (void)minY, (void)maxX, (void)maxY;
+}
+
+void PollKeyOrButton(Ui& ui, int16_t& code) {
+  code = 0;
+  KeyCode k = InKey(ui);
+  int16_t left = 0, right = 0;
+  MousePresses(ui, left, right);
+  if (left > 0) k = key::Enter;
+  if (right > 0) k = key::Esc;
+  if (k > 0) code = k;
+}
+
+void WaitButtonsUp(Ui& ui) {
+  for (;;) {
+    int16_t left = 0, right = 0;
+    MouseButtonsDown(ui, left, right);
+    if (left == 0 && right == 0) return;
+    AwaitUser(ui);
+  }
+}
+
+void WaitKeyOrButton(Ui& ui, KeyCode& code) {
+  KeyCode k = 0;
+  int16_t left = 0, right = 0;
+  for (;;) {
+    k = InKey(ui);
+    MousePresses(ui, left, right);
+    if (k != 0 || left > 0 || right > 0) break;
+    AwaitUser(ui);
+  }
+  WaitButtonsUp(ui);
+  if (right > 0) {
+    code = key::F10;
+  } else if (left > 0) {
+    code = key::Enter;
+  } else {
+    code = k;
+  }
+}
+
+void WaitOrEscape(Ui& ui, float& seconds, int16_t& interrupted) {
+  interrupted = 0;
+  if (seconds <= 0 || seconds > 86399) seconds = 1;
+  const double start = ui.os.TimeOfDay();
+  const double end = start + seconds;
+  MouseReset(ui);
+  DelaySeconds(ui, 0.1f);
+  int16_t left = 0, right = 0;
+  MousePresses(ui, left, right);
+  WaitButtonsUp(ui);
+  for (;;) {
+    double t = ui.os.TimeOfDay();
+    if (t < start) t += 86400;
+    if (t >= end) return;
+    left = right = 0;
+    MousePresses(ui, left, right);
+    if (right > 0) {
+      interrupted = -1;
+      return;
+    }
+    KeyCode k = InKey(ui);
+    if (k == key::Esc) {
+      interrupted = -1;
+      return;
+    }
+    if (k == 0) AwaitTime(ui, end - t);
+  }
+}
+
+void WaitOrEscape(Ui& ui, float seconds) {
+  int16_t interrupted = 0;
+  WaitOrEscape(ui, seconds, interrupted);
+}
+
+}  // namespace korva

@@ -1,0 +1,48 @@
+// The mouse layer, keys, and the small waiting routines built on them.
+//
+// The pointer is the terminal's: its cell gives the driver's pixel position,
+// ((column - 1) x 8, (row - 1) x 8). Every mouse routine does nothing when no
+// mouse is present and then leaves its outputs as they were.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/ui.h"
+
+namespace korva {
+
+// How long one pass of a polling loop sleeps when nothing has arrived. Input
+// ends the sleep at once, so this costs no reaction time.
+constexpr double kPollSeconds = 0.02;
+
+// The next key from the keyboard buffer without waiting; 0 when there is none.
+KeyCode InKey(Ui& ui);
+// Sleeps one polling pass while the program stands idle for the user.
+void AwaitUser(Ui& ui);
+// Sleeps one polling pass of a timed wait, at most `remaining` seconds.
+void AwaitTime(Ui& ui, double remaining);
+
+void MouseReset(Ui& ui, int16_t& buttons);
+void MouseReset(Ui& ui);
+void MouseShow(Ui& ui);
+void MouseHide(Ui& ui);
+void MousePosition(Ui& ui, int16_t& x, int16_t& y);
+void MouseState(Ui& ui, int16_t& buttons, int16_t& x, int16_t& y);
+void MouseMoveTo(Ui& ui, int16_t x, int16_t y);
+void MousePresses(Ui& ui, int16_t& left, int16_t& right);
+void MouseButtonsDown(Ui& ui, int16_t& left, int16_t& right);
+void MouseSetRange(Ui& ui, int16_t minX, int16_t minY, int16_t maxX, int16_t maxY);
+
+// Does not wait: 0 for no key and for an extended key, Enter for a left press,
+// Esc for a right press (right wins), else the key's character code.
+void PollKeyOrButton(Ui& ui, int16_t& code);
+// Waits for a key or a press, then for the buttons to be let go: Enter for a
+// left press, F10 for a right press (right wins), else the key.
+void WaitKeyOrButton(Ui& ui, KeyCode& code);
+void WaitButtonsUp(Ui& ui);
+// Waits `seconds` (corrected to 1 outside 0 < s <= 86399 and written back),
+// ended early by Esc or the right button, which set `interrupted` to -1.
+void WaitOrEscape(Ui& ui, float& seconds, int16_t& interrupted);
+void WaitOrEscape(Ui& ui, float seconds);
+
+}  // namespace korva
