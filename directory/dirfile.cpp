@@ -1,7 +1,10 @@
 #include "directory/dirfile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#include "platform/errors.h"
 
 namespace korva {
 
@@ -38,6 +41,96 @@ Record EncodeEntry(const DirEntry& e) {
   record[192] = static_cast<uint8_t>(reserved & 0xFF);
   record[193] = static_cast<uint8_t>(reserved >> 8);
   return record;
+}
+
+}  // namespace korva
+
+namespace korva {
+
+namespace {
+
+constexpr int kMaxRecordCount = 32767;  // RecordCount is a 16-bit count
+
+bool HoldsIdentification(const Record& header) {
+  static constexpr char kId[] = "KORVA6";
+  const auto begin = header.begin(), end = header.begin() + kFieldSize;
+  return std::search(begin, end, kId, kId + 6) != end;
+}
+
+}  // namespace
+
+DirEntry BlankEntry() {
+  DirEntry e;
+  for (Field* f : {&e.Name, &e.Addr1, &e.Addr2, &e.Addr3, &e.Phone, &e.Note}) f->fill(' ');
+  return e;
+}
+
+bool FileExists(Ui& ui, const std::string& name) { return CanOpenForReading(ui.os, name); }
+
+int16_t OpenDirectoryFile(Ui& ui, DirectoryState& dir, const std::string& fileName) {
+  if (!FileExists(ui, fileName)) return err::FileNotFound;
+  dir.file.Close();
+  int e = OpenFile(ui.os, fileName, FileMode::Random, dir.file);
+  if (e == err::PermissionDenied) {
+    // A file the user may only read still opens, for browsing; writing it later fails.
+    e = OpenFile(ui.os, fileName, FileMode::Read, dir.file);
+  }
+  if (e != 0) {
+    Trap(ui, e);
+    return static_cast<int16_t>(e);
+  }
+  dir.RecordBuffer.fill(0);
+  size_t got = 0;
+  e = dir.file.ReadAt(0, dir.RecordBuffer.data(), kRecordSize, got);
+  int64_t length = 0;
+  if (e == 0) e = dir.file.Length(length);
+  if (e != 0) {
+    Trap(ui, e);
+    return static_cast<int16_t>(e);
+  }
+  const int64_t records = length / kRecordSize;
+  dir.FileRecords = static_cast<int32_t>(std::min<int64_t>(records, INT32_MAX));
+  dir.RecordCount = static_cast<int16_t>(std::min<int64_t>(records, kMaxRecordCount));
+  if (dir.RecordCount < 1 || !HoldsIdentification(dir.RecordBuffer)) return err::NotDirectoryFile;
+  return 0;
+}
+
+int16_t CreateDirectoryFile(Ui& ui, DirectoryState& dir, const std::string& pathAndName) {
+  dir.file.Close();
+  int e = OpenFile(ui.os, pathAndName + ".DIR", FileMode::Random, dir.file);
+  if (e != 0) {
+    Trap(ui, e);
+    return static_cast<int16_t>(e);
+  }
+  dir.RecordBuffer.fill(' ');
+  const char* texts[] = {kIdText, kIdLine2, kIdLine3};
+  for (int i = 0; i < 3; ++i) {
+    std::memcpy(dir.RecordBuffer.data() + i * kFieldSize, texts[i], std::strlen(texts[i]));
+  }
+  if (!WriteRecord(ui, dir, 1)) return ui.trap.ErrCode;
+  return 0;
+}
+
+bool ReadRecord(Ui& ui, DirectoryState& dir, int recNo) {
+  dir.RecordBuffer.fill(' ');
+  size_t got = 0;
+  int e = dir.file.ReadAt(int64_t{recNo - 1} * kRecordSize, dir.RecordBuffer.data(), kRecordSize, got);
+  if (e == 0 && got < kRecordSize) e = err::InputPastEnd;
+  if (e != 0) {
+    dir.RecordBuffer.fill(' ');
+    Trap(ui, e);
+    return false;
+  }
+  return true;
+}
+
+bool WriteRecord(Ui& ui, DirectoryState& dir, int recNo) {
+  int e = dir.file.WriteAt(int64_t{recNo - 1} * kRecordSize, dir.RecordBuffer.data(), kRecordSize);
+  if (e != 0) {
+    Trap(ui, e);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace korva

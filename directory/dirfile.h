@@ -47,6 +47,10 @@ struct DirectoryState {
   std::vector<IndexEntry> SortIndex;
   std::vector<std::string> DisplayNames;
   int16_t SelectedEntry = 0;  // >0 entry, 0 none, -1 typed number, -2 new, -3 restore
+  // Records of the file beyond RecordCount that the 16-bit count cannot hold.
+  int32_t FileRecords = 0;
+  // Entries whose record could not be read; they are held blank.
+  int32_t UnreadableRecords = 0;
 };
 
 Field BlankField();
@@ -57,5 +61,29 @@ std::string FieldText(const Field& field);
 
 DirEntry DecodeEntry(const Record& record);
 Record EncodeEntry(const DirEntry& entry);
+DirEntry BlankEntry();
+
+// True when the file can be opened for reading.
+bool FileExists(Ui& ui, const std::string& name);
+
+// Opens and validates a directory file (the full name with ".DIR"). Returns 0
+// with the file open, record 1 in RecordBuffer and RecordCount set; otherwise
+// an error number, or 999 for a file that is not a directory file.
+int16_t OpenDirectoryFile(Ui& ui, DirectoryState& dir, const std::string& fileName);
+
+// Creates `pathAndName` + ".DIR" with its header record and leaves it open.
+// Returns 0 or an error number.
+int16_t CreateDirectoryFile(Ui& ui, DirectoryState& dir, const std::string& pathAndName);
+
+// Reads file record `recNo` into RecordBuffer (blank when it cannot be read)
+// and writes RecordBuffer as record `recNo`. Failures go through the error trap;
+// they return false.
+bool ReadRecord(Ui& ui, DirectoryState& dir, int recNo);
+bool WriteRecord(Ui& ui, DirectoryState& dir, int recNo);
+
+// The header's identification texts.
+constexpr const char* kIdText = "KORVA60 DIRECTORY";
+constexpr const char* kIdLine2 = "For ID purposes only";
+constexpr const char* kIdLine3 = "Do not change or delete";
 
 }  // namespace korva

@@ -112,6 +112,8 @@ class Platform {
   virtual void Present() = 0;
   // True when the terminal reports mouse events.
   virtual bool MouseAvailable() = 0;
+  // True when the terminal shows colours (and the user has not asked for none).
+  virtual bool HasColour() { return true; }
   // Sets the position that `pointer` reports until the next real motion.
   virtual void MoveMouse(int row, int col) {
     pointer.row = row;

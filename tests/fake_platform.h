@@ -73,7 +73,8 @@ class FakePlatform : public Platform {
   std::vector<PlayedSound> sounds;
   std::vector<ProgramReplaced> execAttempts;
   std::map<std::string, std::string> env;
-  bool mouse = true;  // the terminal reports mouse events
+  bool mouse = true;   // the terminal reports mouse events
+  bool colour = true;  // the terminal shows colours
   std::vector<std::string> existingPrograms;  // host paths that Exec can start
 
   // --- Platform ---
@@ -82,6 +83,7 @@ class FakePlatform : public Platform {
   void Sleep(double seconds) override;
   void Present() override {}
   bool MouseAvailable() override { return mouse; }
+  bool HasColour() override { return colour; }
   double TimeOfDay() override;
   std::string DateString() override;
   std::string TimeString() override;

@@ -1,0 +1,283 @@
+// The main loop: choose a directory file when none is named, open and load it,
+// then the main menu, whose choices are carried out and come back to it; the
+// "SELECT A NUMBER" list picks the selected entry.
+#include "main/mainloop.h"
+
+#include <algorithm>
+#include <span>
+
+#include "calls/clock.h"
+#include "directory/choosedir.h"
+#include "directory/loaddir.h"
+#include "main/quit.h"
+#include "main/startup.h"
+#include "ui/beeps.h"
+#include "ui/console.h"
+#include "ui/makewind.h"
+#include "ui/poplist.h"
+#include "ui/title.h"
+#include "ui/wait.h"
+
+namespace korva {
+
+namespace {
+
+const std::array<std::string, 13> kMenuItems = {
+    "DIAL SELECTED NUMBER", "HANGUP",           "SELECT A NUMBER",        "SEARCH THE DIRECTORY",
+    "REPEAT THE SEARCH",    "UPDATE THE DIRECTORY", "NUMBER FROM KEYBOARD", "EDIT PREFIXES",
+    "LOG THIS CALL",        "GET NEW DIRECTORY", "PROGRAM SETUP AND INFO", "UTILITIES",
+    "QUIT THIS PROGRAM"};
+
+constexpr const char* kMenuTitle = " Select a Function";
+
+enum MenuItem : int16_t {
+  kDialSelected = 1,
+  kHangUp,
+  kSelectNumber,
+  kSearch,
+  kRepeatSearch,
+  kUpdate,
+  kNumberFromKeyboard,
+  kEditPrefixes,
+  kLogCall,
+  kNewDirectory,
+  kSetup,
+  kUtilities,
+  kQuit,
+};
+
+// Where the loop goes next.
+enum class Stage { Choose, Load, MenuFull, MenuAfterBrowse, MenuList, Browse, TryAgain };
+
+constexpr int kWidestListTitle = 78;  // a list window fits the screen with its frame
+
+std::string ListTitle(const std::string& title) {
+  // A title too wide for the screen keeps its first part; one shorter than 32
+  // columns is centred in them.
+  std::string t = title.substr(0, kWidestListTitle);
+  const int q = std::max<int>(0, (32 - static_cast<int>(t.size())) / 2);
+  return std::string(q, ' ') + t + std::string(q, ' ');
+}
+
+int32_t BlankAfter(const Program& p) { return 300 * static_cast<int32_t>(p.settings.ScreenBlanking); }
+
+void ShowPanel(Program& p) { ShowSelection(p.ui, p.dir, p.deleted, p.selection, -1); }
+
+// "Drive ... not ready" until the user picks one of its two rows; true for
+// "Try again".
+bool DriveNotReadyBox(Program& p) {
+  Ui& ui = p.ui;
+  int16_t choice = 0;
+  while (choice == 0) {
+    ShowMainScreen(ui);
+    ErrorBeep(ui);
+    ShowMessage(ui, "Drive " + p.start.DirPath + " not ready");
+    std::string title = "SELECT";
+    int16_t rows = 2, shadow = 1, clockRow = 3;
+    std::string position = "0";
+    choice = 1;
+    const std::array<std::string, 2> items = {"Try again", "Quit"};
+    PopList(ui, title, rows, 2, items, p.palette.DataFore, p.palette.DirFore, p.palette.DataFore,
+            p.palette.DirFore, position, shadow, choice, clockRow, 0);
+  }
+  if (choice == 1) return true;
+  SetColour(ui, p.start.SavedForeground, p.start.SavedBackground);
+  ClearScreen(ui);
+  p.os.Exit(0, {});
+}
+
+Stage ChooseStage(Program& p) {
+  StartupValues& s = p.start;
+  while (s.DirName.empty()) {
+    p.trap.ErrCode = 0;
+    if (ChooseDirectory(p.ui, p.dir, p.loop.ChooseFlag, s.DirPath, s.DirName) == ChoiceEnd::Quit) {
+      QuitProgram(p);
+    }
+    if (p.loop.ChooseFlag == 71 && DriveNotReadyBox(p)) return Stage::TryAgain;
+  }
+  int16_t flag = 0;
+  SplitFileName(s.DirName, s.DirPath, flag);
+  return Stage::Load;
+}
+
+Stage LoadStage(Program& p) {
+  Ui& ui = p.ui;
+  p.loop.LoadStatus = 0;
+  p.dir.SelectedEntry = 0;
+  p.loop.LoadStatus = OpenDirectoryFile(ui, p.dir, p.start.DirPath + p.start.DirName + ".DIR");
+  if (p.loop.LoadStatus != 0) {
+    std::string message = "Requested directory file not found or a bad path " + p.start.DirPath;
+    message = message.substr(0, 70);
+    if (p.loop.LoadStatus == 999) message = "Not a valid directory file";
+    ShowMessage(ui, message);
+    ErrorBeep(ui);
+    WaitOrEscape(ui, 3);
+    p.start.DirName.clear();
+    return Stage::Choose;
+  }
+  LoadDirectory(ui, p.dir);
+  return Stage::MenuFull;
+}
+
+// Steps of the full redraw after the main screen: messages, dial command,
+// palette, the panel.
+void MenuRedraw(Program& p) {
+  Ui& ui = p.ui;
+  ShowMessage(ui, "Make selection using cursor keys & press ENTER or use mouse");
+  p.start.DialCommand[3] = p.settings.ToneDialing != 0 ? 'T' : 'P';
+  ChoosePalette(p.palette, p.start.ColourDisplay, p.settings);
+  if (p.modem.ModemPort == 0) {
+    ShowMessage(ui, "No modem connected..Program can be used as a phone directory only");
+    WaitOrEscape(ui, 2);
+  }
+  if (p.dir.SelectedEntry != 0) ShowPanel(p);
+}
+
+void PrintDateLine(Program& p) {
+  ShowCursor(p.ui, false);
+  SetColour(p.ui, 0, 7);
+  Locate(p.ui, 3, 3);
+  Print(p.ui, DateText(p.os.DateString()));
+}
+
+void ChooseStartingRow(Program& p) {
+  int16_t& choice = p.loop.MenuChoice;
+  if (choice != kQuit) {
+    choice = p.dir.SelectedEntry != 0 ? kDialSelected : kSelectNumber;
+    if (p.modem.ModemPort < 1) choice = kSelectNumber;
+  }
+  if (p.dir.RecordCount < 2) choice = kUpdate;
+}
+
+int16_t ShowMainMenu(Program& p) {
+  PrintDateLine(p);
+  ChooseStartingRow(p);
+  std::string title = ListTitle(kMenuTitle);
+  int16_t rows = 13, shadow = 1, clockRow = 3;
+  std::string position = "7:2";
+  const Palette& c = p.palette;
+  PopList(p.ui, title, rows, 13, kMenuItems, c.WindowFore, c.WindowBack, c.WindowFore,
+          c.WindowBack, position, shadow, p.loop.MenuChoice, clockRow, BlankAfter(p));
+  return p.loop.MenuChoice;
+}
+
+Stage BrowseStage(Program& p) {
+  Ui& ui = p.ui;
+  DirectoryState& dir = p.dir;
+  if (dir.RecordCount < 2) return Stage::MenuFull;
+  ShowMainScreen(ui);
+  ShowMessage(ui, "Make selection.  ESC or right button for Main Menu");
+  if (dir.SelectedEntry != 0) ShowPanel(p);
+  const int16_t count = static_cast<int16_t>(dir.RecordCount - 1);
+  const std::span<const std::string> names(dir.DisplayNames.data() + 1, count);
+  do {
+    ++p.loop.BrowseRow;
+    std::string title = ListTitle(" DIRECTORY = " + p.start.DirName);
+    int16_t rows = 10, shadow = 0, clockRow = 3;
+    std::string position = "8:2";
+    const Palette& c = p.palette;
+    PopList(ui, title, rows, count, names, c.MenuFore, c.MenuBack, c.MenuFore, c.MenuBack,
+            position, shadow, p.loop.BrowseRow, clockRow, BlankAfter(p));
+    if (p.loop.BrowseRow != 0) {
+      dir.SelectedEntry = static_cast<int16_t>(dir.SortIndex[p.loop.BrowseRow].RecNo - 1);
+      ShowPanel(p);
+    }
+  } while (p.loop.BrowseRow != 0);
+  return Stage::MenuAfterBrowse;
+}
+
+// Carries out the chosen menu item and tells where the loop goes next.
+Stage Dispatch(Program& p, int16_t choice) {
+  Ui& ui = p.ui;
+  switch (choice) {
+    case kDialSelected:
+      if (p.dir.SelectedEntry == 0) return Stage::Browse;
+      return Stage::MenuFull;
+    case kHangUp:
+      HangUp(ui, p.modem);
+      return Stage::MenuList;
+    case kSelectNumber:
+      return Stage::Browse;
+    case kLogCall:
+      if (p.dir.SelectedEntry == 0) NoNumberSelected(ui);
+      return Stage::MenuFull;
+    case kNewDirectory:
+      p.start.DirName.clear();
+      p.loop.ChooseFlag = 0;
+      return Stage::Choose;
+    case kQuit:
+      QuitProgram(p);
+    case 0:
+      HangUp(ui, p.modem);
+      p.loop.MenuChoice = kQuit;
+      return Stage::MenuList;
+    default:
+      // Searching, the update menu, typed numbers, prefixes, setup and the
+      // utilities come back to the menu.
+      return Stage::MenuFull;
+  }
+}
+
+}  // namespace
+
+bool MainLoop(Program& p) {
+  Stage stage = p.start.DirName.empty() ? Stage::Choose : Stage::Load;
+  for (;;) {
+    switch (stage) {
+      case Stage::Choose:
+        stage = ChooseStage(p);
+        break;
+      case Stage::Load:
+        stage = LoadStage(p);
+        break;
+      case Stage::MenuFull:
+        ShowMainScreen(p.ui);
+        MenuRedraw(p);
+        stage = Stage::MenuList;
+        break;
+      case Stage::MenuAfterBrowse:
+        MenuRedraw(p);
+        stage = Stage::MenuList;
+        break;
+      case Stage::MenuList:
+        stage = Dispatch(p, ShowMainMenu(p));
+        break;
+      case Stage::Browse:
+        stage = BrowseStage(p);
+        break;
+      case Stage::TryAgain:
+        return true;
+    }
+  }
+}
+
+void ResetProgram(Program& p) {
+  p.trap = ErrorTrap{};
+  p.settings = Settings{};
+  p.palette = kColourPalette;
+  p.ui.con = Console{};
+  p.ui.mouse = MouseLayer{};
+  p.ui.clock = ClockState{};
+  p.ui.token = TokenScan{};
+  p.ui.InsertMode = true;
+  p.start = StartupValues{};
+  p.search = SearchList{};
+  p.dir.file.Close();
+  p.dir = DirectoryState{};
+  p.deleted = DeletedStack{};
+  p.selection = Selection{};
+  p.os.SerialClose();
+  p.modem = ModemState{};
+  p.loop = MainLoopState{};
+}
+
+void RunMainProgram(Program& p) {
+  // "Try again" in the drive-not-ready box starts everything afresh.
+  for (;;) {
+    ResetProgram(p);
+    StartUp(p);
+    MainLoop(p);
+  }
+}
+
+}  // namespace korva

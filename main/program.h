@@ -1,0 +1,75 @@
+// The main program's state, gathered in one place: everything lives here for
+// the whole run, and a test builds it afresh around a fake platform.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "directory/dirfile.h"
+#include "main/errtrap.h"
+#include "modem/modem.h"
+#include "modem/selection.h"
+#include "platform/platform.h"
+#include "setup/palette.h"
+#include "setup/settings.h"
+#include "ui/ui.h"
+
+namespace korva {
+
+constexpr int kMaxSearchList = 20;
+
+// Values start-up sets and the rest of the program reads.
+struct StartupValues {
+  std::string DialCommand = "ATDP";  // its fourth letter follows ToneDialing
+  int16_t SavedForeground = 7;       // colours to give back at the end
+  int16_t SavedBackground = 0;
+  std::vector<std::string> CommandWords;
+  bool RunStandAlone = false;  // started with the private switch
+  bool ColourDisplay = true;   // a colour display, and no "/B"
+  std::string DirPath;         // empty, or ending in a separator or a colon
+  std::string DirName;         // without extension; empty: none chosen yet
+  std::string ConfigPath;      // empty, or ending in a separator
+};
+
+// Where the user's programs are looked for, in order.
+struct SearchList {
+  std::array<std::string, kMaxSearchList> entries;
+  int count = 0;
+};
+
+// The main loop's memory between visits of its screens.
+struct MainLoopState {
+  int16_t MenuChoice = 0;  // last item chosen, also the next to highlight
+  int16_t BrowseRow = 0;   // last row chosen in the name list
+  int16_t ChooseFlag = 0;  // 71 from the directory choice: drive not ready
+  int16_t LoadStatus = 0;
+};
+
+struct Program {
+  explicit Program(Platform& os) : os(os), ui(os, settings, palette, trap) {}
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  Platform& os;
+  ErrorTrap trap;
+  Settings settings;
+  Palette palette = kColourPalette;
+  Ui ui;
+  StartupValues start;
+  SearchList search;
+  DirectoryState dir;
+  DeletedStack deleted;
+  Selection selection;
+  ModemState modem;
+  MainLoopState loop;
+};
+
+// Sets every part of the state up as at the program's first start.
+void ResetProgram(Program& p);
+
+// Runs the main program: start-up, then the main loop, until the user quits.
+[[noreturn]] void RunMainProgram(Program& p);
+
+}  // namespace korva

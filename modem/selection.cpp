@@ -1,0 +1,62 @@
+#include "modem/selection.h"
+
+#include "modem/prefixes.h"
+#include "ui/console.h"
+#include "ui/makewind.h"
+#include "ui/msgbox.h"
+
+namespace korva {
+
+namespace {
+
+void TakeEntry(Selection& sel, const DirEntry& e) {
+  sel.name = FieldText(e.Name);
+  sel.addr1 = FieldText(e.Addr1);
+  sel.addr2 = FieldText(e.Addr2);
+  sel.addr3 = FieldText(e.Addr3);
+  sel.phone = FieldText(e.Phone);
+  sel.note = FieldText(e.Note);
+}
+
+void FillSelection(const DirectoryState& dir, const DeletedStack& deleted, Selection& sel) {
+  const int16_t k = dir.SelectedEntry;
+  if (k > 0 && static_cast<size_t>(k) < dir.Entries.size()) {
+    TakeEntry(sel, dir.Entries[k]);
+  } else if (k == -1) {
+    sel = {"Number from Keyboard", "", "", "", sel.phone, ""};
+  } else if (k == -2) {
+    sel = {};
+  } else if (k == -3) {
+    TakeEntry(sel, deleted.slots[0]);
+  }
+}
+
+void PrintAt(Ui& ui, int row, int col, const std::string& text) {
+  Locate(ui, row, col);
+  Print(ui, text);
+}
+
+}  // namespace
+
+void ShowSelection(Ui& ui, const DirectoryState& dir, const DeletedStack& deleted, Selection& sel,
+                   int16_t expand) {
+  FillSelection(dir, deleted, sel);
+  if (expand != 0) ExpandPrefixes(sel.phone, ui.settings.Prefixes);
+  const Palette& p = ui.palette;
+  MakeWindow(ui, 11, 39, 17, 78, 1, p.WindowFore, p.WindowBack, 0, 1,
+             " S E L E C T E D    N U M B E R ");
+  SetColour(ui, p.DataFore, p.WindowBack);
+  // A value longer than the window (an expanded number can be) runs on to the
+  // right; it stops at the screen's edge.
+  auto fit = [](const std::string& s, int col) { return s.substr(0, kScreenCols - col + 1); };
+  PrintAt(ui, 12, 40, fit("Name:  " + sel.name, 40));
+  PrintAt(ui, 13, 40, fit("Addr:  " + sel.addr1, 40));
+  PrintAt(ui, 14, 47, fit(sel.addr2, 47));
+  PrintAt(ui, 15, 47, fit(sel.addr3, 47));
+  PrintAt(ui, 16, 40, fit("Phone: " + sel.phone, 40));
+  PrintAt(ui, 17, 40, fit("Note:  " + sel.note, 40));
+}
+
+void NoNumberSelected(Ui& ui) { PressAnyKeyBox(ui, "No number has been selected yet", 4); }
+
+}  // namespace korva

@@ -1,0 +1,26 @@
+// The selected number: a directory entry picked from the list or found by a
+// search, or a number typed at the keyboard, and the panel that shows it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "directory/dirfile.h"
+#include "ui/ui.h"
+
+namespace korva {
+
+struct Selection {
+  std::string name, addr1, addr2, addr3, phone, note;
+};
+
+// Fills `sel` from `dir.SelectedEntry` (an entry, the typed number, a blank new
+// entry, or the entry being restored from the stack's work slot), expands the
+// prefix letters of the phone when `expand` is non-zero, and draws the panel.
+void ShowSelection(Ui& ui, const DirectoryState& dir, const DeletedStack& deleted, Selection& sel,
+                   int16_t expand);
+
+// Tells the user that nothing is selected yet.
+void NoNumberSelected(Ui& ui);
+
+}  // namespace korva
