@@ -1,0 +1,277 @@
+// The directory file: validation, record layout, loading and the name order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+
+#include "directory/dirfile.h"
+#include "directory/loaddir.h"
+#include "platform/errors.h"
+#include "tests/fake_platform.h"
+#include "tests/test_dir.h"
+
+namespace korva {
+namespace {
+
+using testing::FakePlatform;
+using testing::TempDir;
+
+std::string HeaderRecord(const std::string& id = kIdText) {
+  std::string r(kRecordSize, ' ');
+  r.replace(0, id.size(), id);
+  return r;
+}
+
+std::string EntryRecord(const std::string& name, const std::string& phone = "555-0100",
+                        int16_t reserved = 0) {
+  DirEntry e = BlankEntry();
+  SetField(e.Name, name);
+  SetField(e.Phone, phone);
+  e.Reserved = reserved;
+  Record r = EncodeEntry(e);
+  return std::string(r.begin(), r.end());
+}
+
+std::string DirectoryBytes(std::initializer_list<std::string> names) {
+  std::string bytes = HeaderRecord();
+  for (const std::string& n : names) bytes += EntryRecord(n);
+  return bytes;
+}
+
+struct DirectoryFixture : ::testing::Test {
+  TempDir tmp;
+  FakePlatform os;
+  Settings settings;
+  Palette palette = kColourPalette;
+  ErrorTrap trap;
+  Ui ui{os, settings, palette, trap};
+  DirectoryState dir;
+
+  DirectoryFixture() { os.workDir = tmp.path(); }
+
+  int16_t Open(const std::string& name = "PHONE.DIR") { return OpenDirectoryFile(ui, dir, name); }
+  void Load() {
+    ReserveDirectory(dir);
+    LoadDirectory(ui, dir);
+  }
+  std::vector<std::string> Names() const {
+    return {dir.DisplayNames.begin() + 1, dir.DisplayNames.begin() + dir.RecordCount};
+  }
+};
+
+struct OpenCase {
+  const char* what;
+  std::string bytes;
+  int16_t status;
+  int16_t records;
+};
+
+TEST_F(DirectoryFixture, OpenValidatesTheHeaderOnly) {
+  const OpenCase cases[] = {
+      {"empty file", "", 999, 0},
+      {"shorter than one record", HeaderRecord().substr(0, 100), 999, 0},
+      {"header only", HeaderRecord(), 0, 1},
+      {"trailing partial record ignored", DirectoryBytes({"A", "B"}) + std::string(100, 'x'), 0, 3},
+      {"text before the identification", HeaderRecord("MY KORVA60 LIST"), 0, 1},
+      {"identification in lower case", HeaderRecord("korva60 directory"), 999, 1},
+      {"identification beyond the first field", std::string(40, ' ') + HeaderRecord().substr(40), 999,
+       1},
+      {"not a directory file at all", std::string(1000, '\x1b'), 999, 5},
+  };
+  for (const OpenCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    tmp.Write("PHONE.DIR", c.bytes);
+    EXPECT_EQ(Open(), c.status);
+    EXPECT_EQ(dir.RecordCount, c.records);
+  }
+}
+
+TEST_F(DirectoryFixture, OpenRefusesWhatIsNotAFile) {
+  EXPECT_EQ(Open("MISSING.DIR"), err::FileNotFound);
+  std::filesystem::create_directory(tmp / "FOLDER.DIR");
+  EXPECT_EQ(Open("FOLDER.DIR"), err::FileNotFound);
+  EXPECT_EQ(Open("NOWHERE/PHONE.DIR"), err::FileNotFound);
+  EXPECT_EQ(Open("Q:PHONE.DIR"), err::FileNotFound);  // a drive without a mapping
+}
+
+TEST_F(DirectoryFixture, NamesAreMatchedWithoutRegardToCase) {
+  tmp.Write("lists/Phone.dir", DirectoryBytes({"Only"}));
+  EXPECT_EQ(Open("LISTS\\PHONE.DIR"), 0);
+  EXPECT_EQ(dir.RecordCount, 2);
+}
+
+TEST_F(DirectoryFixture, FieldsArePaddedCutAndShownTrimmed) {
+  Field f;
+  SetField(f, std::string(40, 'x'));
+  EXPECT_EQ(FieldText(f), std::string(32, 'x'));
+  SetField(f, "  Ann");
+  EXPECT_EQ(std::string(f.begin(), f.end()), "  Ann" + std::string(27, ' '));
+  EXPECT_EQ(FieldText(f), "  Ann");
+}
+
+TEST_F(DirectoryFixture, RecordsRoundTripTheReservedField) {
+  std::string bytes = EntryRecord("Ann", "555", -2);
+  Record r;
+  std::copy(bytes.begin(), bytes.end(), r.begin());
+  DirEntry e = DecodeEntry(r);
+  EXPECT_EQ(e.Reserved, -2);
+  EXPECT_EQ(static_cast<uint8_t>(bytes[192]), 0xFE);
+  EXPECT_EQ(static_cast<uint8_t>(bytes[193]), 0xFF);
+  EXPECT_EQ(EncodeEntry(e), r);
+}
+
+TEST_F(DirectoryFixture, CreateWritesTheHeaderAndKeepsTheFileOpen) {
+  ASSERT_EQ(CreateDirectoryFile(ui, dir, "FRIENDS"), 0);
+  EXPECT_TRUE(dir.file.IsOpen());
+  std::string bytes = tmp.Read("FRIENDS.DIR");
+  ASSERT_EQ(bytes.size(), 194u);
+  EXPECT_EQ(bytes.substr(0, 32), "KORVA60 DIRECTORY" + std::string(15, ' '));
+  EXPECT_EQ(bytes.substr(32, 32), "For ID purposes only" + std::string(12, ' '));
+  EXPECT_EQ(bytes.substr(64, 32), "Do not change or delete" + std::string(9, ' '));
+  EXPECT_EQ(Open("FRIENDS.DIR"), 0);
+}
+
+TEST_F(DirectoryFixture, CreateInAMissingDirectoryFailsAndWritesNothing) {
+  EXPECT_EQ(CreateDirectoryFile(ui, dir, "NOPE/FRIENDS"), err::PathNotFound);
+  EXPECT_EQ(trap.ErrCode, err::PathNotFound);
+  EXPECT_FALSE(std::filesystem::exists(tmp / "NOPE"));
+}
+
+TEST_F(DirectoryFixture, LoadShowsTheCountAndSortsByUpperCasedName) {
+  tmp.Write("PHONE.DIR", DirectoryBytes({"smith", "Adams", "jones", " Zed", "9 Lives"}));
+  ASSERT_EQ(Open(), 0);
+  Load();
+  EXPECT_TRUE(os.Contains("Sorting  5 records - - please wait..."));
+  EXPECT_EQ(Names(), (std::vector<std::string>{" Zed", "9 Lives", "Adams", "jones", "smith"}));
+  ASSERT_EQ(os.sounds.size(), 1u);
+  EXPECT_TRUE(os.sounds[0].cue);
+}
+
+TEST_F(DirectoryFixture, LoadOfAnEmptyDirectory) {
+  tmp.Write("PHONE.DIR", HeaderRecord());
+  ASSERT_EQ(Open(), 0);
+  Load();
+  EXPECT_TRUE(os.Contains("Sorting  0 records - - please wait..."));
+  EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(DirectoryFixture, LoadBeyondTheSizeLimitTellsAndLeavesTheFileAlone) {
+  std::string bytes = HeaderRecord();
+  for (int i = 0; i < 600; ++i) bytes += EntryRecord("Name " + std::to_string(1000 + i));
+  tmp.Write("PHONE.DIR", bytes);
+  dir.SizeLimit = 501;
+  ASSERT_EQ(Open(), 0);
+  os.Then([&] {
+    EXPECT_TRUE(os.Contains(
+        "Only 500 out of 600 records in file read in because of SIZE: parameter."));
+  }).Key(key::Enter);
+  Load();
+  EXPECT_EQ(dir.RecordCount, 501);
+  EXPECT_EQ(Names().back(), "Name 1499");
+  EXPECT_EQ(tmp.Read("PHONE.DIR"), bytes);
+}
+
+TEST_F(DirectoryFixture, AFileBeyondTheSixteenBitCountIsReadAsItsFirstRecords) {
+  std::string bytes = DirectoryBytes({"First", "Second"});
+  tmp.Write("PHONE.DIR", bytes);
+  std::filesystem::resize_file(tmp / "PHONE.DIR", uint64_t{40000} * kRecordSize);
+  dir.SizeLimit = 32767;
+  ASSERT_EQ(Open(), 0);
+  EXPECT_EQ(dir.RecordCount, 32767);
+  os.Then([&] {
+    EXPECT_TRUE(os.Contains("Only 32766 out of 39999 records in file read in because of SIZE:"));
+  }).Key(key::Enter);
+  Load();
+  EXPECT_EQ(dir.RecordCount, 32767);
+  EXPECT_EQ(std::filesystem::file_size(tmp / "PHONE.DIR"), uint64_t{40000} * kRecordSize);
+}
+
+TEST_F(DirectoryFixture, EveryRecordNumberOccursOnceAfterTheSort) {
+  std::string bytes = HeaderRecord();
+  std::mt19937 rng(7);
+  for (int i = 0; i < 300; ++i) bytes += EntryRecord(std::string(1, static_cast<char>('a' + rng() % 3)));
+  tmp.Write("PHONE.DIR", bytes);
+  ASSERT_EQ(Open(), 0);
+  Load();
+  std::vector<int> recNos;
+  for (int r = 1; r < dir.RecordCount; ++r) recNos.push_back(dir.SortIndex[r].RecNo);
+  std::sort(recNos.begin(), recNos.end());
+  for (int i = 0; i < 300; ++i) EXPECT_EQ(recNos[i], i + 2);
+}
+
+// The exchange sort as the program defines it, key by key, for comparison.
+void ReferenceSort(std::vector<IndexEntry>& index, int n) {
+  for (int gap = n + 1; gap > 0; gap /= 2) {
+    int bound = n - gap, lastSwap;
+    do {
+      lastSwap = 0;
+      for (int i = 1; i <= bound; ++i) {
+        if (KeyGreater(index[i].Key, index[i + gap].Key)) {
+          std::swap(index[i], index[i + gap]);
+          lastSwap = i;
+        }
+      }
+      bound = lastSwap;
+    } while (lastSwap != 0);
+  }
+}
+
+struct SortCase {
+  const char* what;
+  int entries;
+  int distinctNames;  // 0: every name different
+};
+
+TEST(SortIndexByName, GivesExactlyTheExchangeSortsOrder) {
+  const SortCase cases[] = {
+      {"one entry", 1, 0},       {"two equal", 2, 1},        {"distinct", 2000, 0},
+      {"many ties", 2000, 40},   {"case-only ties", 500, 0}, {"all equal", 300, 1},
+  };
+  std::mt19937 rng(1234);
+  for (const SortCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    DirectoryState dir;
+    dir.SizeLimit = static_cast<int16_t>(c.entries + 1);
+    dir.RecordCount = static_cast<int16_t>(c.entries + 1);
+    ReserveDirectory(dir);
+    for (int i = 1; i <= c.entries; ++i) {
+      std::string name;
+      if (c.distinctNames == 0) {
+        name = "n" + std::to_string(rng()) + "-" + std::to_string(i);
+      } else {
+        name = "Name " + std::to_string(rng() % c.distinctNames);
+      }
+      if (std::string(c.what) == "case-only ties" && i % 2 == 0) {
+        name = FieldText(dir.SortIndex[i - 1].Key);
+        for (char& ch : name) ch = static_cast<char>(std::toupper(ch));
+      }
+      SetField(dir.SortIndex[i].Key, name);
+      dir.SortIndex[i].RecNo = static_cast<int16_t>(i + 1);
+    }
+    std::vector<IndexEntry> expected = dir.SortIndex;
+    ReferenceSort(expected, c.entries);
+    SortIndexByName(dir);
+    for (int i = 1; i <= c.entries; ++i) {
+      ASSERT_EQ(dir.SortIndex[i].RecNo, expected[i].RecNo) << "at " << i;
+      EXPECT_EQ(dir.DisplayNames[i], FieldText(expected[i].Key));
+    }
+  }
+}
+
+TEST(SortIndexByName, EqualKeysStayWhereThePassesLeaveThem) {
+  DirectoryState dir;
+  dir.SizeLimit = 3;
+  dir.RecordCount = 3;
+  ReserveDirectory(dir);
+  SetField(dir.SortIndex[1].Key, "smith");
+  dir.SortIndex[1].RecNo = 2;
+  SetField(dir.SortIndex[2].Key, "SMITH");
+  dir.SortIndex[2].RecNo = 3;
+  SortIndexByName(dir);
+  EXPECT_EQ(dir.DisplayNames[1], "smith");
+  EXPECT_EQ(dir.DisplayNames[2], "SMITH");
+}
+
+}  // namespace
+}  // namespace korva

@@ -1,0 +1,99 @@
+// File names split into path and name, the size switch, and dial prefixes.
+#include <gtest/gtest.h>
+
+#include "directory/choosedir.h"
+#include "main/startup.h"
+#include "modem/prefixes.h"
+
+namespace korva {
+namespace {
+
+struct SplitCase {
+  std::string text, pathBefore;
+  std::string name, path;
+  int16_t flag;
+};
+
+TEST(SplitFileName, CutsPathNameAndExtension) {
+  const SplitCase cases[] = {
+      {"c:\\lists\\friends.dir", "", "FRIENDS", "C:\\LISTS\\", -1},
+      {"FRIENDS", "D:\\OLD\\", "FRIENDS", "D:\\OLD\\", 0},  // no path: the old one stays
+      {" PHONE.DIR", "", "PHONE", "", -1},                 // a list entry: blank and extension
+      {"C:\\MY.DIR\\PHONE", "", "MY", "C:\\", -1},         // the dot ends the whole text
+      {"D:PHONE", "", "PHONE", "D:", -1},
+      {"~/lists/work", "", "WORK", "~/LISTS/", -1},
+      {"/home/ann/Phone", "", "PHONE", "/HOME/ANN/", -1},
+      {"mixed\\sep/name", "", "NAME", "MIXED\\SEP/", -1},
+      {"", "C:\\", "", "C:\\", 0},
+  };
+  for (const SplitCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string text = c.text, path = c.pathBefore;
+    int16_t flag = 0;
+    SplitFileName(text, path, flag);
+    EXPECT_EQ(text, c.name);
+    EXPECT_EQ(path, c.path);
+    EXPECT_EQ(flag, c.flag);
+  }
+}
+
+TEST(LastBackslash, FindsEitherSeparator) {
+  EXPECT_EQ(LastBackslash("C:\\A\\B"), 5);
+  EXPECT_EQ(LastBackslash("a/b\\c/d"), 6);
+  EXPECT_EQ(LastBackslash("PHONE"), 0);
+}
+
+TEST(SizeSwitch, TakesTheNumberPlusOneWithinSixteenBits) {
+  const std::pair<std::string, int16_t> cases[] = {
+      {"/SIZE:500", 501}, {"/SIZE:0", 1},         {"/SIZE:", 1},      {"/SIZE:1", 2},
+      {"/SIZE:50X", 51},  {"/SIZE:GARBAGE", 1},   {"/SIZE:10.6", 12}, {"/SIZE:32766", 32767},
+      {"/SIZE:99999", 32767}, {"/SIZE:" + std::string(400, '9'), 32767}, {"/SIZE:-5", -4},
+      {"X/SIZE:20", 21},
+  };
+  for (const auto& [word, limit] : cases) {
+    SCOPED_TRACE(word.substr(0, 20));
+    EXPECT_EQ(SizeLimitFromSwitch(word), limit);
+  }
+}
+
+struct PrefixCase {
+  const char* number;
+  const char* expanded;
+};
+
+TEST(ExpandPrefixes, ReplacesTheLettersAToJ) {
+  std::array<std::string, 10> prefixes;
+  prefixes[0] = "9,";        // A
+  prefixes[1] = "1-800-";    // B
+  prefixes[3] = "D";         // D: a prefix holding its own letter
+  prefixes[4] = "";          // E: vanishes
+  const PrefixCase cases[] = {
+      {"a555-1212", "9,555-1212"},
+      {"555-1212A", "555-12129,"},
+      {"B555-1234", "1-800-555-1234"},
+      {"eEe5E", "5"},
+      {"   ", ""},
+      {"\t\t555 ", "555"},
+      {"55\t5", "55\t5"},
+      {"KXZ-99", "KXZ-99"},
+      {"d1", "D1"},
+  };
+  for (const PrefixCase& c : cases) {
+    SCOPED_TRACE(c.number);
+    std::string number = c.number;
+    ExpandPrefixes(number, prefixes);
+    EXPECT_EQ(number, c.expanded);
+  }
+}
+
+TEST(ExpandPrefixes, ASecondExpansionChangesNothingWithoutLettersInPrefixes) {
+  std::array<std::string, 10> prefixes;
+  prefixes[0] = "9,";
+  std::string number = "A555";
+  ExpandPrefixes(number, prefixes);
+  ExpandPrefixes(number, prefixes);
+  EXPECT_EQ(number, "9,555");
+}
+
+}  // namespace
+}  // namespace korva
