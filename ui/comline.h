@@ -7,8 +7,9 @@
 
 namespace korva {
 
-// Cuts `line` into words at blanks and tabs (a run counts as one), appending at
-// most `maxWords` to `words`; `count` is how many were stored.
+// Cuts `line` into words at blanks and tabs (a run counts as one). Word k is
+// appended to words[k - 1], which callers pass empty (missing slots are added);
+// at most `maxWords` words are taken and `count` is how many were stored.
 void SplitCommandLine(const std::string& line, int16_t& count, std::vector<std::string>& words,
                       int maxWords);
 

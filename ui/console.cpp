@@ -29,7 +29,7 @@ void NewLine(Ui& ui) {
 
 uint8_t AttributeOf(int fore, int back) {
   int attr = ((back & 7) << 4) | (fore & 15);
-  if (fore & 16) attr |= 0x80;
+  if (fore & (16 | 128)) attr |= 0x80;
   return static_cast<uint8_t>(attr);
 }
 

@@ -10,7 +10,9 @@
 
 namespace korva {
 
-// The attribute byte of a foreground (16-31 blinking) on a background (mod 8).
+// The attribute byte of a foreground on a background (mod 8). A foreground of
+// 16-31 (as the text colours count) or 128-143 (as the window frames count) is
+// that colour blinking.
 uint8_t AttributeOf(int fore, int back);
 
 void Locate(Ui& ui, int row, int col);

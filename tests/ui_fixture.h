@@ -1,0 +1,37 @@
+// A toolkit context around the fake platform, built afresh for every test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "main/errtrap.h"
+#include "setup/palette.h"
+#include "setup/settings.h"
+#include "tests/fake_platform.h"
+#include "ui/ui.h"
+
+namespace korva::testing {
+
+class UiTest : public ::testing::Test {
+ protected:
+  FakePlatform os;
+  Settings settings;
+  Palette palette = kColourPalette;
+  ErrorTrap trap;
+  Ui ui{os, settings, palette, trap};
+
+  void UseMonochrome() { palette = kMonochromePalette; }
+  // Tones of every sound played so far, in order.
+  std::vector<std::vector<Tone>> Sounds() const {
+    std::vector<std::vector<Tone>> all;
+    for (const PlayedSound& s : os.sounds) all.push_back(s.tones);
+    return all;
+  }
+};
+
+// The list's refusal sound (also the error beep), for counting.
+inline bool IsWarble(const PlayedSound& s) {
+  return s.tones.size() == 3 && s.tones[0].hz == 1000 && s.tones[1].hz == 1500 &&
+         s.tones[2].hz == 500;
+}
+
+}  // namespace korva::testing

@@ -1,0 +1,34 @@
+#include "ui/msgbox.h"
+
+#include "ui/beeps.h"
+#include "ui/console.h"
+#include "ui/makewind.h"
+#include "ui/title.h"
+#include "ui/wait.h"
+
+namespace korva {
+
+void PressAnyKeyBox(Ui& ui, const std::string& text, float seconds) {
+  ShowMainScreen(ui);
+  // The frame takes a column on each side: a longer text is cut so the box
+  // stays on the screen.
+  const std::string shown = text.substr(0, kScreenCols - 4);
+  const int length = static_cast<int>(shown.size());
+  const int left = 40 - length / 2;
+  const int right = left + length + 1;
+  ErrorBeep(ui);
+  const Palette& p = ui.palette;
+  MakeWindow(ui, 13, left, 13, right, 1, p.BoxBack, p.WindowBack, 1, 1, "");
+  Locate(ui, 13, left + 1);
+  SetColour(ui, p.WindowFore, p.WindowBack);
+  Print(ui, shown);
+  if (seconds != 0) {
+    WaitOrEscape(ui, seconds);
+    return;
+  }
+  ShowMessage(ui, "Press any key to continue");
+  KeyCode ignored = 0;
+  WaitKeyOrButton(ui, ignored);
+}
+
+}  // namespace korva

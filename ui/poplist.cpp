@@ -1,0 +1,566 @@
+// The pop-up list selector.
+//
+// The window's interior is `top` (title row), `top + 1` (separator) and the
+// item rows firstRow..lastRow, columns left..right (right = left + W - 1). The
+// page shows items topItem..bottomItem; `previous` is the item highlighted by
+// the last drawing pass, on screen row `highlightRow`. Moving the highlight
+// within the page rewrites only the old and the new highlighted rows; any other
+// change of the page rewrites every item row.
+#include "ui/poplist.h"
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+
+#include "calls/clock.h"
+#include "calls/delay.h"
+#include "ui/beeps.h"
+#include "ui/console.h"
+#include "ui/makewind.h"
+#include "ui/setquad.h"
+#include "ui/wait.h"
+
+namespace korva {
+
+namespace {
+
+// Scan codes of the keys the list acts on.
+constexpr int kHome = 71, kUp = 72, kPgUp = 73, kEnd = 79, kDown = 80, kPgDn = 81;
+
+constexpr uint8_t kArrowUp = 30, kArrowDown = 31, kDoubleLine = 205;
+
+// A list wider than this cannot be framed on an 80-column screen.
+constexpr int kWidestList = kScreenCols - 2;
+
+struct List {
+  Ui& ui;
+  std::span<const std::string> items;
+  int count = 0, rows = 0, width = 0;
+  int top = 0, left = 0, bottom = 0, right = 0, firstRow = 0, lastRow = 0;
+  int topItem = 1, bottomItem = 1;
+  int previous = 1, highlightRow = 0;
+  int drawnTop = 0;  // first item of the page on the screen, 0 before the first pass
+  int16_t& selected;
+  int16_t& clockRow;
+  int32_t blankAfter = 0;
+  double idleStart = 0;
+  std::optional<std::pair<int, int>> clickCell{};
+  std::optional<ScreenImage> blankImage{};
+  int normalAttr = 0, highlightAttr = 0;
+};
+
+// The part of an item that is shown: what comes before a character 0 that
+// stands after its first character.
+std::string_view ShownText(const std::string& item) {
+  const size_t nul = item.find('\0', 1);
+  return std::string_view(item).substr(0, nul);
+}
+
+std::string Padded(std::string_view text, int width) {
+  std::string s(text.substr(0, static_cast<size_t>(width)));
+  s.resize(static_cast<size_t>(width), ' ');
+  return s;
+}
+
+char Upper(int c) {
+  return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+}
+
+// The numeric value at the start of a text: blanks, a sign and a decimal
+// number; 0 when there is none.
+double NumericValue(const std::string& text) {
+  size_t i = text.find_first_not_of(' ');
+  if (i == std::string::npos) return 0;
+  double sign = 1;
+  if (text[i] == '+' || text[i] == '-') sign = text[i++] == '-' ? -1 : 1;
+  double value = 0, scale = 0;
+  bool digits = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+      if (scale == 0) {
+        value = value * 10 + (c - '0');
+      } else {
+        value += (c - '0') * scale;
+        scale /= 10;
+      }
+    } else if (c == '.' && scale == 0) {
+      scale = 0.1;
+    } else {
+      break;
+    }
+  }
+  return digits ? sign * std::min(value, 1e9) : 0;
+}
+
+std::string Trimmed(const std::string& s) {
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+double Now(const List& l) {
+  return l.ui.os.TimeOfDay();
+}
+
+void MoveTo(Ui& ui, int row, int col) {
+  MouseMoveTo(ui, static_cast<int16_t>((col - 1) * 8), static_cast<int16_t>((row - 1) * 8));
+}
+
+void DiscardPresses(Ui& ui) {
+  for (;;) {
+    int16_t left = 0, right = 0;
+    MousePresses(ui, left, right);
+    if (left == 0 && right == 0) return;
+  }
+}
+
+void WriteItem(List& l, int item, int row, int attr) {
+  WriteAt(l.ui, Padded(ShownText(l.items[static_cast<size_t>(item - 1)]), l.width), row, l.left,
+          attr);
+}
+
+// --- Placement ---------------------------------------------------------
+
+// "row:col": the row of the frame's top line and the first column inside the
+// frame; out-of-range values are replaced and the text is written back.
+void PlaceAtRowColumn(List& l, std::string& position) {
+  position = Trimmed(position);
+  size_t colon = position.find(':');
+  if (colon == 0) {
+    position = "02" + position;
+    colon = 2;
+  }
+  int row = Nearest(NumericValue(position.substr(0, colon)));
+  if (row < 1 || row > 24) row = 2;
+  if (colon + 1 == position.size()) position += "00";
+  int col = Nearest(NumericValue(position.substr(colon + 1)));
+  if (col < 1 || col > 80) {
+    col = Nearest(40 - l.width / 2.0);
+    if (col < 2) col = 2;
+  }
+  position = "0" + std::to_string(row) + ":0" + std::to_string(col);
+  l.top = row + 1;
+  l.left = col;
+}
+
+void PlaceInQuadrant(List& l, const std::string& position) {
+  int q = Nearest(NumericValue(position));
+  if (q < 0 || q > 4) q = 0;
+  int16_t quadrant = static_cast<int16_t>(q);
+  int centreRow = 12, centreCol = 40;
+  QuadrantCentre(quadrant, centreRow, centreCol, l.width, l.rows);
+  l.top = Nearest(centreRow - (l.rows + 2) / 2.0 + 0.5);
+  l.left = Nearest(centreCol - l.width / 2.0 + 0.5);
+}
+
+// --- Drawing -----------------------------------------------------------
+
+void Draw(List& l) {
+  Ui& ui = l.ui;
+  int16_t& s = l.selected;
+  if (l.topItem < 1) l.topItem = 1;
+  if (l.bottomItem > l.count) l.bottomItem = l.count;
+  const int r = std::clamp(l.bottomItem - s, 0, l.rows - 1);
+  MouseHide(ui);
+
+  // Only the old highlight changes when the page on the screen is still the
+  // page to show; after a scroll or a jump every row must be rewritten, or
+  // the rows would keep the items of the old page.
+  const bool samePage = l.topItem == l.drawnTop;
+  if (s != l.previous && l.topItem <= l.previous && l.previous <= l.bottomItem && samePage) {
+    WriteItem(l, l.previous, l.highlightRow, l.normalAttr);
+  } else {
+    for (int i = l.topItem; i <= l.bottomItem; ++i) {
+      WriteItem(l, i, l.top + 2 + (i - l.topItem), l.normalAttr);
+    }
+  }
+  l.drawnTop = l.topItem;
+
+  l.highlightRow = l.lastRow - r;
+  if (l.bottomItem == l.count && s >= l.count) {
+    s = static_cast<int16_t>(l.count);
+    l.highlightRow = l.lastRow;
+  }
+  WriteItem(l, s, l.highlightRow, l.highlightAttr);
+
+  std::pair<int, int> target{l.highlightRow, l.left + l.width / 2};
+  if (l.clickCell) {
+    target = *l.clickCell;
+    l.clickCell.reset();
+  }
+  l.previous = s;
+
+  if (l.rows != l.count) {
+    const std::string marks{' ', static_cast<char>(kArrowUp),   ' ', static_cast<char>(kDoubleLine),
+                            ' ', static_cast<char>(kArrowDown), ' '};
+    const int col = Nearest(l.left + (l.right - l.left) / 2.0 - 3);
+    WriteAt(ui, marks, l.top + 1, col, l.normalAttr);
+    WriteAt(ui, marks, l.lastRow + 1, col, l.normalAttr);
+  }
+
+  MoveTo(ui, target.first, target.second);
+  DiscardPresses(ui);
+  MouseShow(ui);
+}
+
+void GoToItem(List& l, int i) {
+  l.selected = static_cast<int16_t>(i);
+  if (l.topItem > i || i > l.bottomItem) {
+    l.previous = i;
+    l.topItem = i;
+    l.bottomItem = i + l.rows - 1;
+    if (l.bottomItem > l.count) {
+      l.bottomItem = l.count;
+      l.topItem = l.count - l.rows + 1;
+    }
+  }
+  Draw(l);
+  l.previous = l.selected;
+}
+
+// --- Keys --------------------------------------------------------------
+
+void KeyHome(List& l) {
+  l.previous = l.selected;
+  if (l.selected == 1) {
+    ListBeep(l.ui);
+    return;
+  }
+  l.selected = 1;
+  l.topItem = 1;
+  l.bottomItem = l.rows;
+  Draw(l);
+}
+
+void KeyEnd(List& l) {
+  l.previous = l.selected;
+  if (l.selected == l.count) {
+    ListBeep(l.ui);
+    return;
+  }
+  l.selected = static_cast<int16_t>(l.count);
+  l.bottomItem = l.count;
+  l.topItem = l.count - l.rows + 1;
+  Draw(l);
+}
+
+void KeyDown(List& l) {
+  int s = l.selected + 1;
+  if (s > l.count) {
+    if (l.rows == l.count) {  // the whole list is visible: wrap to the top
+      l.topItem = 1;
+      l.previous = l.count;
+      l.selected = 1;
+      l.bottomItem = l.count;
+      Draw(l);
+    } else {
+      l.selected = static_cast<int16_t>(l.count);
+      ListBeep(l.ui);
+    }
+    return;
+  }
+  l.selected = static_cast<int16_t>(s);
+  if (s > l.bottomItem) {
+    ++l.topItem;
+    ++l.bottomItem;
+    l.previous = 0;
+  }
+  Draw(l);
+}
+
+void KeyUp(List& l) {
+  int s = l.selected - 1;
+  if (s < 1) {
+    if (l.rows == l.count) {  // the whole list is visible: wrap to the bottom
+      l.topItem = 1;
+      l.previous = 1;
+      l.selected = static_cast<int16_t>(l.count);
+      l.bottomItem = l.count;
+      Draw(l);
+    } else {
+      l.selected = 1;
+      ListBeep(l.ui);
+    }
+    return;
+  }
+  l.selected = static_cast<int16_t>(s);
+  if (s < l.topItem) {
+    --l.topItem;
+    --l.bottomItem;
+    l.previous = 0;
+  }
+  Draw(l);
+}
+
+void KeyPgUp(List& l) {
+  l.previous = l.selected;
+  const int s = l.selected - l.rows;
+  if (s < 1) {
+    l.selected = static_cast<int16_t>(l.previous);
+    KeyEnd(l);
+    return;
+  }
+  l.selected = static_cast<int16_t>(s);
+  l.topItem -= l.rows;
+  l.bottomItem -= l.rows;
+  if (l.topItem < 1) {
+    l.topItem = 1;
+    l.bottomItem = l.rows;
+  }
+  Draw(l);
+}
+
+void KeyPgDn(List& l) {
+  l.previous = l.selected;
+  const int s = l.selected + l.rows;
+  if (s > l.count && l.bottomItem >= l.count) {
+    l.selected = static_cast<int16_t>(l.previous);
+    KeyHome(l);
+    return;
+  }
+  l.selected = static_cast<int16_t>(s);
+  l.topItem += l.rows;
+  l.bottomItem += l.rows;
+  if (l.bottomItem > l.count) {
+    l.bottomItem = l.count;
+    l.topItem = l.count - l.rows + 1;
+    l.selected = static_cast<int16_t>(l.count);
+    l.previous = l.count;
+  }
+  Draw(l);
+}
+
+// Acts on an extended key; false when the list has no use for it.
+bool ActOnScanCode(List& l, int scan) {
+  switch (scan) {
+    case kDown:
+      KeyDown(l);
+      return true;
+    case kUp:
+      KeyUp(l);
+      return true;
+    case kPgUp:
+      KeyPgUp(l);
+      return true;
+    case kPgDn:
+      KeyPgDn(l);
+      return true;
+    case kHome:
+      KeyHome(l);
+      return true;
+    case kEnd:
+      KeyEnd(l);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Moves to the next item, after the selected one and round, whose first
+// non-blank character is `typed`.
+void LetterSearch(List& l, KeyCode typed) {
+  const char wanted = Upper(typed);
+  for (int n = 1; n <= l.count; ++n) {
+    const int i = (l.selected - 1 + n) % l.count + 1;
+    const std::string_view text = ShownText(l.items[static_cast<size_t>(i - 1)]);
+    const size_t first = text.find_first_not_of(' ');
+    if (first != std::string_view::npos &&
+        Upper(static_cast<unsigned char>(text[first])) == wanted) {
+      GoToItem(l, i);
+      return;
+    }
+  }
+}
+
+// --- Waiting -----------------------------------------------------------
+
+// Blanks the screen until a key (which is dropped) or a button.
+void BlankScreen(List& l) {
+  Ui& ui = l.ui;
+  MouseHide(ui);
+  SaveScreen(ui, *l.blankImage);
+  l.idleStart = Now(l);
+  SetColour(ui, 0, 0);
+  ClearScreen(ui);
+  for (;;) {
+    if (InKey(ui) != 0) break;
+    int16_t left = 0, right = 0;
+    MousePresses(ui, left, right);
+    if (left > 0 || right > 0) break;
+    AwaitUser(ui);
+  }
+  WaitButtonsUp(ui);
+  RestoreScreen(ui, *l.blankImage);
+  l.idleStart = Now(l);
+  MouseShow(ui);
+}
+
+// What the pointer asks for: Enter, Esc, a page key, or 0 for nothing.
+KeyCode PointerCommand(List& l) {
+  Ui& ui = l.ui;
+  int16_t x = 0, y = 0;
+  MousePosition(ui, x, y);
+  const int row = y / 8 + 1, col = x / 8 + 1;
+  int16_t left = 0, right = 0;
+
+  if (row >= l.firstRow && row <= l.lastRow && col >= l.left && col <= l.right) {
+    const int i = l.topItem - l.firstRow + row;
+    if (i < l.topItem || i > l.bottomItem) return 0;
+    if (i != l.previous) {
+      // A first click on another item only moves the highlight there.
+      MousePresses(ui, left, right);
+      if (right > 0) return key::Esc;
+      if (left == 0) return 0;
+      l.idleStart = Now(l);
+      l.selected = static_cast<int16_t>(i);
+      Draw(l);
+      l.previous = i;
+    }
+    l.selected = static_cast<int16_t>(l.previous);
+    left = right = 0;
+    MousePresses(ui, left, right);
+    if (right > 0) return key::Esc;
+    return left > 0 ? key::Enter : 0;
+  }
+
+  MousePresses(ui, left, right);
+  if (left == 0 && right == 0) return 0;
+  if (col < l.left - 1 || col > l.right + 1) return key::Esc;  // beside the frame
+  l.clickCell = {row, col};
+  const bool scrolling = l.rows != l.count;
+  const uint8_t ch = row >= 1 && row <= kScreenRows ? ScreenChar(ui, row, col) : 0;
+  if (scrolling && row == l.firstRow - 1) return ch == kArrowDown ? key::PgDn : key::PgUp;
+  if (scrolling && row == l.lastRow + 1) return ch == kArrowUp ? key::PgUp : key::PgDn;
+  return key::Esc;
+}
+
+KeyCode WaitForCommandKey(List& l) {
+  Ui& ui = l.ui;
+  for (;;) {
+    if (l.clockRow != 0) {
+      l.clockRow = static_cast<int16_t>(std::clamp<int>(l.clockRow, 1, kScreenRows));
+      ShowClock(ui, l.clockRow);
+    }
+    if (l.blankAfter > 0) {
+      double idle = Now(l) - l.idleStart;
+      if (idle < 0) idle += 86400;  // the day turned while the list stood idle
+      if (idle >= l.blankAfter) BlankScreen(l);
+    }
+    if (ui.mouse.MousePresent != 0) {
+      if (KeyCode k = PointerCommand(l)) return k;
+    }
+    if (KeyCode k = InKey(ui)) return k;
+    AwaitUser(ui);
+  }
+}
+
+// Reads and carries out one command; true when it ends the list.
+bool ReadCommand(List& l) {
+  for (;;) {
+    DiscardPresses(l.ui);
+    const KeyCode k = WaitForCommandKey(l);
+    l.idleStart = Now(l);
+    if (k < 0) {
+      if (ActOnScanCode(l, -k)) return false;
+      ListBeep(l.ui);
+      continue;
+    }
+    if (k == key::Enter) return true;
+    if (k == key::Esc) {
+      l.selected = 0;
+      return true;
+    }
+    const int before = l.selected;
+    LetterSearch(l, k);
+    if (l.selected != before) return false;
+    ListBeep(l.ui);
+  }
+}
+
+void OpenMouse(Ui& ui) {
+  MouseReset(ui);
+  DelaySeconds(ui, 0.1f);
+  if (ui.mouse.MousePresent == 0) return;
+  WaitButtonsUp(ui);
+  DiscardPresses(ui);
+  MouseShow(ui);
+  MouseMoveTo(ui, 0, 0);
+  MouseHide(ui);
+}
+
+}  // namespace
+
+void PopList(Ui& ui, std::string& title, int16_t& rows, int16_t count,
+             std::span<const std::string> items, int fore, int back, int titleFore, int titleBack,
+             std::string& position, int16_t& shadow, int16_t& selected, int16_t& clockRow,
+             int32_t blankAfter) {
+  List l{.ui = ui, .items = items, .selected = selected, .clockRow = clockRow};
+  l.count = std::min<int>(count, static_cast<int>(items.size()));
+  if (l.count < 1) {  // nothing to choose from
+    selected = 0;
+    return;
+  }
+  // A negative time-out (a damaged settings file) never blanks.
+  l.blankAfter = std::max<int32_t>(blankAfter, 0);
+  if (l.blankAfter != 0) l.blankImage.emplace();
+  l.idleStart = Now(l);
+  if (rows > l.count) rows = static_cast<int16_t>(l.count);
+  l.rows = std::max<int>(rows, 1);
+
+  OpenMouse(ui);
+
+  int width = static_cast<int>(title.size());
+  for (int i = 0; i < l.count; ++i) {
+    width = std::max(width, static_cast<int>(ShownText(items[static_cast<size_t>(i)]).size()));
+  }
+  l.width = std::min(width, kWidestList);
+  if (static_cast<int>(title.size()) > l.width) title.resize(static_cast<size_t>(l.width));
+
+  if (position.find(':') != std::string::npos) {
+    PlaceAtRowColumn(l, position);
+  } else {
+    PlaceInQuadrant(l, position);
+  }
+  l.bottom = l.top + l.rows + 1;
+  l.right = l.left + l.width - 1;
+  l.firstRow = l.top + 2;
+  l.lastRow = l.bottom;
+  l.normalAttr = AttributeOf(fore, back);
+  l.highlightAttr = AttributeOf(back, fore);
+  const int titleAttr = AttributeOf(titleFore, titleBack);
+
+  int16_t style = 4, explode = 0;
+  MakeWindow(ui, l.top, l.left, l.bottom, l.right, style, fore, back, explode, shadow, "");
+
+  const int t = static_cast<int>(title.size());
+  if (t != l.width) {
+    std::string centred(static_cast<size_t>(l.width), ' ');
+    const int at = Nearest(l.width / 2.0 - t / 2.0 - 0.5);
+    centred.replace(static_cast<size_t>(std::max(at, 0)), static_cast<size_t>(t), title);
+    title = centred;
+  }
+  WriteAt(ui, title, l.top, l.left, titleAttr);
+  WriteAt(ui, std::string(static_cast<size_t>(l.width), static_cast<char>(kDoubleLine)), l.top + 1,
+          l.left, l.normalAttr);
+
+  int wanted = selected;
+  if (wanted < 1 || wanted > l.count) wanted = 1;
+  selected = 1;
+  l.previous = 1;
+  l.topItem = 1;
+  l.bottomItem = l.rows;
+  Draw(l);
+  if (wanted != 1) GoToItem(l, wanted);
+  l.idleStart = Now(l);
+
+  bool done = false;
+  while (!done) {
+    done = ReadCommand(l);
+    l.idleStart = Now(l);
+  }
+  MouseHide(ui);
+}
+
+}  // namespace korva
