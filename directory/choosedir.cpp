@@ -45,7 +45,7 @@ void SplitFileName(std::string& text, std::string& path, int16_t& flag) {
 ChoiceEnd ChooseDirectory(Ui& ui, DirectoryState& dir, int16_t& ChooseFlag, std::string& DirPath,
                           std::string& DirName) {
   (void)dir, (void)ChooseFlag, (void)DirPath, (void)DirName;
-  ui.os.Exit(1, {"No directory file named: give one on the command line or in DIAL"});
+  EndProgram(ui.os, 1, {"No directory file named: give one on the command line or in DIAL"});
 }
 
 }  // namespace korva

@@ -30,8 +30,7 @@ bool Trap(ErrorTrap& trap, Platform& os, int number) {
     case Handler::Shell:
       return number == err::OutOfMemory;
   }
-  os.Fatal(number, ErrorDescription(number));
-  return false;  // not reached: Fatal ends the program
+  FailProgram(os, number, ErrorDescription(number));
 }
 
 }  // namespace korva

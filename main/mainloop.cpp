@@ -83,7 +83,7 @@ bool DriveNotReadyBox(Program& p) {
   if (choice == 1) return true;
   SetColour(ui, p.start.SavedForeground, p.start.SavedBackground);
   ClearScreen(ui);
-  p.os.Exit(0, {});
+  EndProgram(p.os, 0, {});
 }
 
 Stage ChooseStage(Program& p) {

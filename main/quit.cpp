@@ -50,7 +50,7 @@ void QuitProgram(Program& p) {
   HangUp(p.ui, p.modem);
   if (!p.start.RunStandAlone) StartLauncher(p);
   ClearScreen(p.ui);
-  p.os.Exit(0, {});
+  EndProgram(p.os, 0, {});
 }
 
 }  // namespace korva

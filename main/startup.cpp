@@ -77,7 +77,7 @@ void ReserveArrays(Program& p) {
     } catch (const std::bad_alloc&) {
       Trap(p.ui, err::ArrayTooBig);
       p.dir.SizeLimit = static_cast<int16_t>(p.dir.SizeLimit - 100);
-      if (p.dir.SizeLimit < 2) p.os.Fatal(err::OutOfMemory, ErrorDescription(err::OutOfMemory));
+      if (p.dir.SizeLimit < 2) FailProgram(p.os, err::OutOfMemory, ErrorDescription(err::OutOfMemory));
     }
   }
   p.trap.handler = Handler::Main;
@@ -160,7 +160,7 @@ void StartUp(Program& p) {
   SetColour(ui, 7, 0);                                 // 12
   ClearScreen(ui);
   if (!p.start.RunStandAlone && p.os.launchFlag != -1) {  // 13
-    p.os.Exit(1, {"", "Can be executed from KORVA only"});
+    EndProgram(p.os, 1, {"", "Can be executed from KORVA only"});
   }
   PrintVersion(p);                                     // 14
   OpenModemPort(ui, p.modem);                          // 15

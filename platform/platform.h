@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <optional>
 #include <span>
@@ -167,5 +168,17 @@ class Platform {
     return {};
   }
 };
+
+// Ends the program through the platform; for callers that must not go on.
+[[noreturn]] inline void EndProgram(Platform& os, int status,
+                                    const std::vector<std::string>& lines) {
+  os.Exit(status, lines);
+  std::abort();  // not reached: Exit does not return
+}
+
+[[noreturn]] inline void FailProgram(Platform& os, int number, const std::string& description) {
+  os.Fatal(number, description);
+  std::abort();  // not reached: Fatal does not return
+}
 
 }  // namespace korva

@@ -12,7 +12,14 @@ namespace korva {
 // missing or unreadable (the settings then keep their values).
 void ReadSettings(Ui& ui, Settings& settings, const std::string& configPath);
 
-// Writes all settings to `fileName`, replacing the file whole.
+// Writes all settings to `fileName`, replacing the file whole (through a
+// temporary file, so a failure leaves the old one as it was).
 void WriteSettings(Ui& ui, const Settings& settings, const std::string& fileName);
+
+// The file's items into the settings, with their corrections; items the file
+// lacks leave their settings alone. False when the file ended early.
+bool ParseSettings(const std::string& bytes, Settings& settings);
+// The file's 21 lines for the settings.
+std::string FormatSettings(const Settings& settings);
 
 }  // namespace korva

@@ -1,0 +1,168 @@
+// The settings file: its exact layout, reading with corrections, damaged files,
+// and saving that never leaves half a file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "platform/errors.h"
+#include "setup/config.h"
+#include "tests/fake_platform.h"
+#include "tests/test_dir.h"
+
+namespace korva {
+namespace {
+
+using testing::FakePlatform;
+using testing::TempDir;
+
+Settings Sample() {
+  Settings s;
+  s.ColourOff = 0;
+  s.ScreenBlanking = 0;
+  s.SoundOn = 1;
+  s.ToneDialing = 1;
+  s.UpperCaseLabels = 0;
+  s.DemonDelay = 30;
+  s.ModemInit = "ATE1Q0V1X6";
+  s.ReturnAddress = {"Ann Example", "1 Main St", "Brookfield", ""};
+  s.Prefixes[0] = "9,";
+  s.Prefixes[9] = "*70,";
+  return s;
+}
+
+TEST(SettingsFile, HasTheTwentyOneLinesByteForByte) {
+  const std::string expected =
+      "0,0,1,1,0,30,0,0,0,0\r\n"
+      "\"ATE1Q0V1X6\"\r\n"
+      "\"Ann Example\"\r\n\"1 Main St\"\r\n\"Brookfield\"\r\n\"\"\r\n"
+      "\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n"
+      "\"9,\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"*70,\"\r\n";
+  EXPECT_EQ(FormatSettings(Sample()), expected);
+}
+
+TEST(SettingsFile, ReadsBackWhatItWrites) {
+  Settings s = Sample();
+  s.ModemInit = "AT\"quoted\"  ";
+  s.ReturnAddress[1] = "\"";
+  s.Prefixes[4] = "a,b";
+  s.ScreenBlanking = -3;
+  Settings back;
+  EXPECT_TRUE(ParseSettings(FormatSettings(s), back));
+  EXPECT_EQ(back.ModemInit, s.ModemInit);
+  EXPECT_EQ(back.ReturnAddress, s.ReturnAddress);
+  EXPECT_EQ(back.Prefixes, s.Prefixes);
+  EXPECT_EQ(back.ScreenBlanking, -3);
+  EXPECT_EQ(back.DemonDelay, 30);
+}
+
+struct LineOneCase {
+  const char* line;
+  int16_t colourOff, soundOn, toneDialing, demonDelay;
+};
+
+TEST(SettingsFile, CorrectsTheNumbersOfLineOne) {
+  const LineOneCase cases[] = {
+      {"0,0,-1,0,0,-5,0,0,0,0", 0, 1, 0, 20},
+      {"-2,0,1,-7,0,1500,0,0,0,0", 2, 1, 7, 999},
+      {"0,0,-40000,0,0,70000,0,0,0,0", 0, 32767, 0, 999},  // clamped to 16 bits first
+      {"0,0,1,0,0,-70000,0,0,0,0", 0, 1, 0, 20},
+      {" 1 , 0 , 0 , 1 , 0 , 12 ,0,0,0,0", 1, 0, 1, 12},
+  };
+  for (const LineOneCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    Settings s;
+    ParseSettings(std::string(c.line) + "\r\n", s);
+    EXPECT_EQ(s.ColourOff, c.colourOff);
+    EXPECT_EQ(s.SoundOn, c.soundOn);
+    EXPECT_EQ(s.ToneDialing, c.toneDialing);
+    EXPECT_EQ(s.DemonDelay, c.demonDelay);
+  }
+}
+
+TEST(SettingsFile, APartialFileGivesWhatItHoldsAndDefaultsForTheRest) {
+  Settings s;
+  EXPECT_FALSE(ParseSettings("1,1,0,1,-1,45,0,0,0,0\r\n", s));
+  EXPECT_EQ(s.ColourOff, 1);
+  EXPECT_EQ(s.UpperCaseLabels, -1);
+  EXPECT_EQ(s.DemonDelay, 45);
+  EXPECT_EQ(s.ModemInit, "");
+  EXPECT_EQ(s.Prefixes[0], "");
+
+  Settings t;
+  EXPECT_FALSE(ParseSettings("0,0,x,1\r\n\"ATZ", t));
+  EXPECT_EQ(t.SoundOn, 1);  // not a number: the default stays
+  EXPECT_EQ(t.ToneDialing, 1);
+}
+
+TEST(SettingsFile, DamagedBytesNeverCrash) {
+  std::mt19937 rng(99);
+  const std::string alphabet = "0123456789,\"\r\n -.aZ\x01\xff";
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    const int length = static_cast<int>(rng() % 300);
+    for (int i = 0; i < length; ++i) bytes += alphabet[rng() % alphabet.size()];
+    Settings s;
+    ParseSettings(bytes, s);
+    EXPECT_GE(s.DemonDelay, 0);
+    EXPECT_LE(s.DemonDelay, 999);
+    EXPECT_GE(s.SoundOn, 0);
+  }
+}
+
+struct ConfigFixture : ::testing::Test {
+  TempDir tmp;
+  FakePlatform os;
+  Settings settings;
+  Palette palette = kColourPalette;
+  ErrorTrap trap;
+  Ui ui{os, settings, palette, trap};
+  ConfigFixture() { os.workDir = tmp.path(); }
+
+  std::string MessageShown(const std::string& configPath) {
+    std::string seen;
+    os.After(0.5).Then([&] {
+      for (int r = 1; r <= kScreenRows; ++r) {
+        if (os.Row(r).find("onfiguration") != std::string::npos) seen = os.Row(r);
+      }
+    });
+    ReadSettings(ui, settings, configPath);
+    return seen;
+  }
+};
+
+TEST_F(ConfigFixture, ReportsAMissingFileOrPath) {
+  EXPECT_NE(MessageShown("").find("No configuration file found on path "), std::string::npos);
+  EXPECT_EQ(trap.ErrCode, err::FileNotFound);
+  EXPECT_NE(MessageShown("NOWHERE/").find("NOWHERE/ is a bad path for configuration file."),
+            std::string::npos);
+  std::filesystem::create_directory(tmp / "KORVA.CFG");
+  EXPECT_NE(MessageShown("").find("Error trying to read configuration file"), std::string::npos);
+  EXPECT_EQ(settings.SoundOn, 1);
+}
+
+TEST_F(ConfigFixture, ReadsTheFileInTheConfigurationPath) {
+  tmp.Write("cfg/korva.cfg", FormatSettings(Sample()));
+  ReadSettings(ui, settings, "CFG/");
+  EXPECT_EQ(settings.ModemInit, "ATE1Q0V1X6");
+  EXPECT_EQ(settings.DemonDelay, 30);
+}
+
+TEST_F(ConfigFixture, SavingReplacesTheFileWhole) {
+  tmp.Write("KORVA.CFG", "old contents");
+  WriteSettings(ui, Sample(), "KORVA.CFG");
+  EXPECT_EQ(tmp.Read("KORVA.CFG"), FormatSettings(Sample()));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), {}), 1);
+}
+
+TEST_F(ConfigFixture, AFailedSaveKeepsTheOldFileAndSaysSo) {
+  std::string seen;
+  os.After(0.5).Then([&] { seen = os.Row(13); });
+  WriteSettings(ui, Sample(), "MISSING/KORVA.CFG");
+  EXPECT_NE(seen.find("Unable to open configuration file MISSING/KORVA.CFG"), std::string::npos);
+  EXPECT_EQ(trap.ErrCode, err::PathNotFound);
+  EXPECT_FALSE(std::filesystem::exists(tmp / "MISSING"));
+}
+
+}  // namespace
+}  // namespace korva
