@@ -22,6 +22,11 @@ struct SerialSettings {
 // stop bits).
 bool ParseDeviceText(const std::string& text, SerialSettings& settings);
 
+// The termios control flags (c_cflag, without the speed) that give the
+// settings' framing. Apart from Open for tests: a pseudo-terminal keeps no data
+// bits or parity of its own to read back.
+unsigned long SerialControlFlags(const SerialSettings& settings);
+
 class SerialPort {
  public:
   SerialPort() = default;
@@ -35,19 +40,28 @@ class SerialPort {
   int Open(const std::string& devicePath, const SerialSettings& settings);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }
-  // Descriptor to wait on for incoming bytes, -1 when closed.
-  int fd() const { return fd_; }
+  // Descriptor to wait on for incoming bytes; -1 when closed, and -1 once the
+  // device has hung up (nothing more can arrive, and a hung-up descriptor would
+  // wake every wait at once).
+  int fd() const { return gone_ ? -1 : fd_; }
+  // True once the device has gone away (unplugged, the far side of a
+  // pseudo-terminal closed); writes then fail with 57.
+  bool HungUp() const { return gone_; }
 
   // Writes all bytes: 0, 57 when the device is gone, 24 when it cannot take
   // them within 2 seconds.
   int Write(const std::string& bytes);
   // Moves whatever has arrived into the buffer, without waiting.
   void Poll();
+  // Characters received and not yet read (takes in what has arrived first).
   int Waiting();
+  // Takes up to `count` received characters.
   std::string Read(int count);
 
  private:
   int fd_ = -1;
+  bool gone_ = false;     // the device hung up or vanished
+  bool stalled_ = false;  // the last write could not finish in time
   std::string buffer_;
 };
 
