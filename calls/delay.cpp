@@ -3,7 +3,7 @@
 namespace korva {
 
 void DelaySeconds(Ui& ui, float seconds) {
-  if (seconds <= 0) return;
+  if (!(seconds > 0)) return;  // also a length that is not a number
   const double start = ui.os.TimeOfDay();
   for (;;) {
     double elapsed = ui.os.TimeOfDay() - start;

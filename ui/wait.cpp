@@ -124,7 +124,8 @@ void WaitKeyOrButton(Ui& ui, KeyCode& code) {
 
 void WaitOrEscape(Ui& ui, float& seconds, int16_t& interrupted) {
   interrupted = 0;
-  if (seconds <= 0 || seconds > 86399) seconds = 1;
+  // Written so that a pause length that is not a number is corrected too.
+  if (!(seconds > 0 && seconds <= 86399)) seconds = 1;
   const double start = ui.os.TimeOfDay();
   const double end = start + seconds;
   MouseReset(ui);
