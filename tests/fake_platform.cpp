@@ -134,18 +134,48 @@ bool FakePlatform::DeliverDue(WaitKind kind) {
   return false;
 }
 
+void FakePlatform::Pump() { DeliverDue(WaitKind::Timed); }
+
 void FakePlatform::WaitForInput(double seconds, WaitKind kind) {
   if (DeliverDue(kind)) return;
-  if (script_.empty()) {
+  std::optional<double> modemDue = (modem && serialOpen_) ? modem->NextDue() : std::nullopt;
+  if (modemDue && *modemDue <= now_) return;  // the modem's answer has arrived
+  if (script_.empty() && !modemDue) {
     if (kind == WaitKind::User) throw ScriptEnded{};
     Advance(seconds);
     return;
   }
-  const Event& next = script_.front();
   double step = seconds;
-  if (next.after) step = std::min(step, lastDelivery_ + *next.after - now_);
+  if (!script_.empty() && script_.front().after) {
+    step = std::min(step, lastDelivery_ + *script_.front().after - now_);
+  }
+  if (modemDue) step = std::min(step, *modemDue - now_);
   Advance(std::max(step, 0.0));
   DeliverDue(kind);
+}
+
+int FakePlatform::SerialOpen(int port, const std::string& deviceText) {
+  if (modem == nullptr) return 68;
+  int e = modem->Open(port, deviceText);
+  serialOpen_ = e == 0;
+  return e;
+}
+
+int FakePlatform::SerialWrite(const std::string& bytes) {
+  if (modem == nullptr || !serialOpen_) return 57;
+  return modem->Write(bytes, now_);
+}
+
+int FakePlatform::SerialWaiting() {
+  if (modem != nullptr && serialOpen_) modem->Deliver(now_, serialIn);
+  return static_cast<int>(serialIn.size());
+}
+
+std::string FakePlatform::SerialRead(int count) {
+  SerialWaiting();
+  std::string out = serialIn.substr(0, static_cast<size_t>(std::max(count, 0)));
+  serialIn.erase(0, out.size());
+  return out;
 }
 
 void FakePlatform::Sleep(double seconds) { Advance(seconds); }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/fake_modem.h"
 
 namespace korva::testing {
 
@@ -76,9 +77,11 @@ class FakePlatform : public Platform {
   bool mouse = true;   // the terminal reports mouse events
   bool colour = true;  // the terminal shows colours
   std::vector<std::string> existingPrograms;  // host paths that Exec can start
+  FakeModem* modem = nullptr;                  // the serial peer; none: no port opens
+  std::string serialIn;                        // received and not yet read by the program
 
   // --- Platform ---
-  void Pump() override {}
+  void Pump() override;
   void WaitForInput(double seconds, WaitKind kind) override;
   void Sleep(double seconds) override;
   void Present() override {}
@@ -95,6 +98,11 @@ class FakePlatform : public Platform {
   int Exec(const std::string& hostPath, int flag) override;
   [[noreturn]] void Exit(int status, const std::vector<std::string>& lines) override;
   [[noreturn]] void Fatal(int number, const std::string& description) override;
+  int SerialOpen(int port, const std::string& deviceText) override;
+  void SerialClose() override { serialOpen_ = false; }
+  int SerialWrite(const std::string& bytes) override;
+  int SerialWaiting() override;
+  std::string SerialRead(int count) override;
 
  private:
   enum class EventType { Key, Move, Press, Release, Check };
@@ -119,6 +127,7 @@ class FakePlatform : public Platform {
   double dayStart_ = 0;      // time of day when the clock was set
   int month_ = 12, day_ = 23, year_ = 2026;
   double lastDelivery_ = 0;  // virtual time of the last event handed over
+  bool serialOpen_ = false;
 };
 
 }  // namespace korva::testing
