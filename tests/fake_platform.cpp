@@ -10,6 +10,8 @@ namespace korva::testing {
 FakePlatform::FakePlatform() { SetClock(12, 23, 2026, 9 * 3600.0); }
 
 FakePlatform& FakePlatform::Add(Event e) {
+  // The first event of a script counts its wait from the moment it is scripted.
+  if (script_.empty()) lastDelivery_ = now_;
   e.after = pendingAfter_;
   pendingAfter_.reset();
   script_.push_back(std::move(e));
@@ -178,7 +180,10 @@ std::string FakePlatform::SerialRead(int count) {
   return out;
 }
 
-void FakePlatform::Sleep(double seconds) { Advance(seconds); }
+void FakePlatform::Sleep(double seconds) {
+  if (onSleep) onSleep();
+  Advance(seconds);
+}
 
 double FakePlatform::TimeOfDay() { return std::fmod(dayStart_ + now_, 86400.0); }
 

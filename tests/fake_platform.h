@@ -79,6 +79,7 @@ class FakePlatform : public Platform {
   std::vector<std::string> existingPrograms;  // host paths that Exec can start
   FakeModem* modem = nullptr;                  // the serial peer; none: no port opens
   std::string serialIn;                        // received and not yet read by the program
+  std::function<void()> onSleep;               // runs at every pause, before the clock moves
 
   // --- Platform ---
   void Pump() override;
