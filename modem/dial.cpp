@@ -1,0 +1,244 @@
+// Dialing one number and watching what happens. The user picks up the handset
+// when the far end rings and presses Esc to time the call; a busy line or no
+// answer is dialed again after a count-down, up to 25 attempts ("demon
+// dialing"), as long as the redial delay is at least one second.
+#include "modem/dial.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "calls/clock.h"
+#include "calls/delay.h"
+#include "modem/prefixes.h"
+#include "ui/beeps.h"
+#include "ui/console.h"
+#include "ui/makewind.h"
+#include "ui/title.h"
+#include "ui/wait.h"
+
+namespace korva {
+
+namespace {
+
+constexpr int kMaxAttempts = 25;
+constexpr int kStatusRow = 17;
+constexpr int kStatusCol = 21;
+constexpr int kWideField = 40;
+constexpr int kNarrowField = 39;
+constexpr int kCountCol = 42;
+// The window's interior ends here; modem answers and long numbers are cut at it.
+constexpr int kRightBorder = 60;
+// One count-down step lasts a second: 17 polls spaced evenly, then a tenth.
+constexpr int kPollsPerStep = 17;
+constexpr double kStepPause = 0.1;
+constexpr double kPollSpacing = (1.0 - kStepPause) / kPollsPerStep;
+
+// What ended a wait for the modem or the user.
+struct Event {
+  std::string response;
+  KeyCode key = 0;
+  int16_t left = 0, right = 0;
+  bool Answered() const { return key == key::Esc || right > 0; }
+};
+
+// How a count-down ended.
+enum class CountDown { Redial, Cancelled, Incoming };
+
+std::string Cut(const std::string& text, int col) {
+  return text.substr(0, static_cast<size_t>(std::max(0, kRightBorder - col + 1)));
+}
+
+// Waits until the modem says something, a key is pressed or a button clicked;
+// each pass lasts at least half a second. `beep` sounds at every pass while the
+// phone rings.
+Event WaitForEvent(Ui& ui, ModemState& modem, bool beep) {
+  Event e;
+  for (;;) {
+    if (beep) ErrorBeep(ui);
+    ShowClock(ui, 3);
+    CollectModemResponse(ui, modem, e.response, 0.5f, WaitKind::User);
+    MousePresses(ui, e.left, e.right);
+    e.key = InKey(ui);
+    if (e.key != 0 || !e.response.empty() || e.left > 0 || e.right > 0) return e;
+  }
+}
+
+void OpenDialWindow(Ui& ui, const std::string& name, const std::string& number,
+                    const std::string& note, int tryNumber) {
+  const Palette& p = ui.palette;
+  ShowMessage(ui, "Pick up phone at ring - ESC or right button to log - other key to abort");
+  MakeWindow(ui, 10, 20, 17, 60, 1, p.WindowFore, p.WindowBack, 0, 1,
+             " - - - D I A L I N G - Try #" + std::to_string(tryNumber) + " - - - ");
+  SetColour(ui, p.DataFore, p.WindowBack);
+  ShowCursor(ui, false);
+  Locate(ui, 11, 21);
+  Print(ui, Cut(name, 21));
+  Locate(ui, 13, 21);
+  Print(ui, Cut(number, 21));
+  Locate(ui, 15, 21);
+  Print(ui, Cut(note, 21));
+  Locate(ui, kStatusRow, kStatusCol);
+}
+
+void Status(Ui& ui, int fore, const std::string& text, int width) {
+  SetColour(ui, fore, ui.palette.WindowBack);
+  ShowField(ui, Cut(text, kStatusCol), kStatusRow, kStatusCol, width);
+}
+
+bool Holds(const std::string& response, const char* word) {
+  return response.find(word) != std::string::npos;
+}
+
+// The connection to a computer: wait for the user, then leave data mode and
+// hang up.
+void HangUpConnection(Ui& ui, ModemState& modem) {
+  Status(ui, ui.palette.RingFore, "Connected to a computer. Press a key.", kWideField);
+  FlushModemInput(ui, modem);
+  WaitForEvent(ui, modem, true);
+  // In the colours the wait left: the clock's black on white when it ticked.
+  ShowField(ui, " Hanging up...Wait...                ", kStatusRow, kStatusCol, kWideField);
+  DelaySeconds(ui, 2);
+  SendToModem(ui, modem, "+++");
+  DelaySeconds(ui, 2);
+  HangUp(ui, modem);
+}
+
+// One pass of the count-down's polls: "C" or the left button redial at once,
+// another key or the right button cancel, anything from the modem means a call
+// is coming in.
+std::optional<CountDown> PollCountDown(Ui& ui) {
+  ui.os.Pump();
+  const bool incoming = ui.os.SerialWaiting() > 0;
+  if (incoming) ui.os.SerialRead(ui.os.SerialWaiting());
+  const KeyCode k = InKey(ui);
+  if (k == 'C' || k == 'c') return CountDown::Redial;
+  int16_t left = 0, right = 0;
+  MousePresses(ui, left, right);
+  if (left > 0) return CountDown::Redial;
+  if (k != 0 || right > 0) return CountDown::Cancelled;
+  if (incoming) return CountDown::Incoming;
+  return std::nullopt;
+}
+
+void ShowCount(Ui& ui, int remaining) {
+  int16_t row = 3;
+  ShowClock(ui, row);
+  ShowCursor(ui, false);
+  SetColour(ui, ui.palette.WindowFore, ui.palette.WindowBack);
+  std::string count = std::to_string(remaining);
+  // Right-aligned in three columns; a longer count takes the room it needs.
+  if (count.size() < 3) count = std::string(3 - count.size(), ' ') + count;
+  Locate(ui, kStatusRow, kCountCol);
+  Print(ui, count);
+}
+
+CountDown RunCountDown(Ui& ui) {
+  const Palette& p = ui.palette;
+  Status(ui, p.DataFore, "Delay until re-dial:", kNarrowField);
+  ShowMessage(ui, "Press 'C' or left button to cycle, other key or right button to cancel");
+  SetColour(ui, p.WindowFore, p.WindowBack);
+  for (int remaining = ui.settings.DemonDelay; remaining >= 0; --remaining) {
+    for (int poll = 0; poll < kPollsPerStep; ++poll) {
+      if (std::optional<CountDown> end = PollCountDown(ui)) return *end;
+      DelaySeconds(ui, static_cast<float>(kPollSpacing));
+    }
+    ShowCount(ui, remaining);
+    DelaySeconds(ui, static_cast<float>(kStepPause));
+  }
+  return CountDown::Redial;
+}
+
+}  // namespace
+
+void ShowField(Ui& ui, const std::string& text, int row, int col, int width) {
+  Locate(ui, row, col);
+  Print(ui, std::string(static_cast<size_t>(std::max(width, 0)), ' '));
+  Locate(ui, row, col);
+  Print(ui, text);
+}
+
+void DialNumber(Ui& ui, ModemState& modem, const std::string& dialCommand, const std::string& name,
+                std::string& number, const std::string& note, int16_t& dialResult) {
+  const Palette& p = ui.palette;
+  ShowMainScreen(ui);
+  ShowMessage(ui, "");
+  ExpandPrefixes(number, ui.settings.Prefixes);
+  if (number.empty()) return;
+  int tryNumber = 1;
+  for (;;) {
+    // An attempt: the window, then the dial command.
+    OpenDialWindow(ui, name, number, note, tryNumber);
+    ui.trap.ErrCode = 0;
+    FlushModemInput(ui, modem);
+    SendToModem(ui, modem, dialCommand + number + "\r");
+    dialResult = ui.trap.ErrCode;
+    if (dialResult != 0) return;
+
+    Event e;
+    bool busy = false;
+    while (!busy) {
+      e = WaitForEvent(ui, modem, false);
+      if (e.response.empty()) {
+        // A key or a button while the modem dials: a carriage return stops it.
+        SendToModem(ui, modem, "\r");
+        dialResult = e.Answered() ? -1 : 0;
+        return;
+      }
+      if (Holds(e.response, "RINGING")) {
+        Status(ui, p.RingFore, "RINGING! Pick up phone & press a key", kWideField);
+        Event next = WaitForEvent(ui, modem, true);
+        if (Holds(next.response, "CONNECT")) {
+          HangUpConnection(ui, modem);
+          return;
+        }
+        SendToModem(ui, modem, "\r");
+        if (next.Answered()) dialResult = -1;
+        return;
+      }
+      if (Holds(e.response, "CONNECT")) {
+        HangUpConnection(ui, modem);
+        return;
+      }
+      if (Holds(e.response, "TONE")) {
+        SetColour(ui, p.RingFore, p.WindowBack);
+        ErrorBeep(ui);
+        Status(ui, p.RingFore, "No dial tone", kWideField);
+        WaitOrEscape(ui, 8);
+        FlushModemInput(ui, modem);
+        return;
+      }
+      if (Holds(e.response, "NO") || Holds(e.response, "BUSY")) {
+        busy = true;
+        break;
+      }
+      // The modem's echo of the dial command, an OK and the like.
+      Status(ui, p.DataFore, "Modem msg: " + e.response, kWideField);
+      FlushModemInput(ui, modem);
+    }
+
+    Status(ui, p.DataFore, "Line is busy or modem timed out", kWideField);
+    BlipHigh(ui);
+    DelaySeconds(ui, 2);
+    if (ui.settings.DemonDelay < 1) return;
+    if (++tryNumber > kMaxAttempts) {
+      Status(ui, p.DataFore, "Demon dial limit reached", kNarrowField);
+      BlipHigh(ui);
+      DelaySeconds(ui, 3);
+      return;
+    }
+    switch (RunCountDown(ui)) {
+      case CountDown::Redial:
+        break;
+      case CountDown::Cancelled:
+        dialResult = 0;
+        return;
+      case CountDown::Incoming:
+        Status(ui, p.WindowFore, "Phone is ringing - Demon dialing halted", kNarrowField);
+        BlipHigh(ui);
+        DelaySeconds(ui, 3);
+        return;
+    }
+  }
+}
+
+}  // namespace korva
