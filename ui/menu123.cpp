@@ -1,0 +1,209 @@
+// The menu line is written from column 1, so a word's character positions in
+// the written-back choices are its screen columns. `current` is the highlighted
+// word; `shown` the one the last drawing pass highlighted.
+#include "ui/menu123.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "calls/delay.h"
+#include "ui/beeps.h"
+#include "ui/makewind.h"
+#include "ui/wait.h"
+
+namespace korva {
+
+namespace {
+
+constexpr int kScanLeft = 75, kScanRight = 77;
+constexpr size_t kLongestMenu = kScreenCols - 2;
+
+struct Word {
+  int first, last;  // columns
+};
+
+struct Menu {
+  Ui& ui;
+  const std::string& line;
+  int row;
+  std::span<const std::string> descriptions;
+  std::vector<Word> words{};
+  int current = 1, shown = 0;
+  int normalAttr = 0, highlightAttr = 0;
+
+  int Count() const { return static_cast<int>(words.size()); }
+};
+
+std::string Trimmed(const std::string& s) {
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+std::vector<Word> FindWords(const std::string& line) {
+  std::vector<Word> words;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == ' ') continue;
+    const size_t end = std::min(line.find(' ', i), line.size());
+    words.push_back({static_cast<int>(i) + 1, static_cast<int>(end)});
+    i = end;
+  }
+  return words;
+}
+
+char Upper(int c) {
+  return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+}
+
+void Draw(Menu& m) {
+  Ui& ui = m.ui;
+  const Word& w = m.words[static_cast<size_t>(m.current - 1)];
+  MouseHide(ui);
+  WriteAt(ui, m.line, m.row, 1, m.normalAttr);
+  WriteAt(
+      ui,
+      m.line.substr(static_cast<size_t>(w.first - 1), static_cast<size_t>(w.last - w.first + 1)),
+      m.row, w.first, m.highlightAttr);
+  MouseShow(ui);
+  MouseMoveTo(ui, static_cast<int16_t>((w.first - 1) * 8), static_cast<int16_t>((m.row - 1) * 8));
+  m.shown = m.current;
+
+  std::string description = static_cast<size_t>(m.current) <= m.descriptions.size()
+                                ? m.descriptions[static_cast<size_t>(m.current - 1)]
+                                : std::string();
+  std::string text = " " + description.substr(0, kLongestMenu);
+  text.resize(kScreenCols, ' ');
+  MouseHide(ui);
+  WriteAt(ui, text, m.row + 1, 1, m.normalAttr);
+  MouseShow(ui);
+}
+
+void DiscardPresses(Ui& ui) {
+  int16_t left = 0, right = 0;
+  MousePresses(ui, left, right);
+}
+
+// What the pointer asks for: Enter, Esc, or 0 for nothing; moving over
+// another word highlights it.
+KeyCode PointerCommand(Menu& m) {
+  Ui& ui = m.ui;
+  int16_t x = 0, y = 0;
+  MousePosition(ui, x, y);
+  const int row = y / 8 + 1, col = x / 8 + 1;
+  int16_t left = 0, right = 0;
+  if (row != m.row) {
+    MousePresses(ui, left, right);
+    return left > 0 || right > 0 ? key::Esc : 0;
+  }
+  for (int i = 1; i <= m.Count(); ++i) {
+    const Word& w = m.words[static_cast<size_t>(i - 1)];
+    if (col < w.first || col > w.last) continue;
+    if (i == m.shown) {
+      MousePresses(ui, left, right);
+      if (right > 0) return key::Esc;
+      return left > 0 ? key::Enter : 0;
+    }
+    m.current = i;
+    Draw(m);
+    DiscardPresses(ui);
+    return 0;
+  }
+  DiscardPresses(ui);  // between words
+  return 0;
+}
+
+KeyCode WaitForKey(Menu& m) {
+  Ui& ui = m.ui;
+  for (;;) {
+    if (ui.mouse.MousePresent != 0) {
+      if (KeyCode k = PointerCommand(m)) return k;
+    }
+    if (KeyCode k = InKey(ui)) return k;
+    AwaitUser(ui);
+  }
+}
+
+// The next word after the current one, and round, that starts with `typed`; 0 for none.
+int FindLetter(const Menu& m, KeyCode typed) {
+  for (int n = 1; n <= m.Count(); ++n) {
+    const int i = (m.current - 1 + n) % m.Count() + 1;
+    const Word& w = m.words[static_cast<size_t>(i - 1)];
+    if (Upper(static_cast<unsigned char>(m.line[static_cast<size_t>(w.first - 1)])) ==
+        Upper(typed)) {
+      return i;
+    }
+  }
+  return 0;
+}
+
+// Reads one command; returns the key that ended it (Enter, Esc, or 0 for a move).
+KeyCode ReadCommand(Menu& m) {
+  for (;;) {
+    const KeyCode k = WaitForKey(m);
+    if (k < 0) {
+      if (-k == kScanRight) {
+        m.current = m.current % m.Count() + 1;
+        return 0;
+      }
+      if (-k == kScanLeft) {
+        m.current = m.current == 1 ? m.Count() : m.current - 1;
+        return 0;
+      }
+      ListBeep(m.ui);
+      continue;
+    }
+    if (k == key::Enter || k == key::Esc) return k;
+    const int found = k >= ' ' && k <= '~' ? FindLetter(m, k) : 0;
+    if (found == 0) {
+      ListBeep(m.ui);
+      continue;
+    }
+    m.current = found;
+    return 0;
+  }
+}
+
+}  // namespace
+
+void BarMenu(Ui& ui, std::string& choices, int row, int fore, int back, int16_t& count,
+             std::span<const std::string> descriptions, int16_t& selected, int16_t& cancelled) {
+  cancelled = 0;
+  MouseReset(ui);
+  DelaySeconds(ui, 0.1f);
+  if (ui.mouse.MousePresent != 0) {
+    WaitButtonsUp(ui);
+    MouseMoveTo(ui, 0, 0);
+    MouseShow(ui);
+  }
+
+  choices = " " + Trimmed(choices).substr(0, kLongestMenu) + " ";
+  Menu m{.ui = ui, .line = choices, .row = row, .descriptions = descriptions};
+  m.normalAttr = (back * 16 + fore) & 0xFF;
+  m.highlightAttr = (fore * 16 + back) & 0xFF;
+  WriteAt(ui, choices, row, 1, m.normalAttr);
+  m.words = FindWords(choices);
+  count = static_cast<int16_t>(m.Count());
+  if (m.Count() == 0) {  // no word to choose
+    selected = 0;
+    cancelled = -1;
+    MouseHide(ui);
+    return;
+  }
+
+  m.current = selected < 1 || selected > m.Count() ? 1 : selected;
+  selected = 0;
+  for (;;) {
+    Draw(m);
+    const KeyCode k = ReadCommand(m);
+    if (k == key::Enter) break;
+    if (k == key::Esc) {
+      m.current = 0;
+      cancelled = -1;
+      break;
+    }
+  }
+  selected = static_cast<int16_t>(m.current);
+  MouseHide(ui);
+}
+
+}  // namespace korva
