@@ -20,12 +20,6 @@ class UiTest : public ::testing::Test {
   Ui ui{os, settings, palette, trap};
 
   void UseMonochrome() { palette = kMonochromePalette; }
-  // Tones of every sound played so far, in order.
-  std::vector<std::vector<Tone>> Sounds() const {
-    std::vector<std::vector<Tone>> all;
-    for (const PlayedSound& s : os.sounds) all.push_back(s.tones);
-    return all;
-  }
 };
 
 // The list's refusal sound (also the error beep), for counting.
