@@ -1,5 +1,17 @@
 #include "directory/choosedir.h"
 
+#include <algorithm>
+#include <array>
+
+#include "ui/beeps.h"
+#include "ui/console.h"
+#include "ui/editline.h"
+#include "ui/makewind.h"
+#include "ui/popdir.h"
+#include "ui/poplist.h"
+#include "ui/title.h"
+#include "ui/wait.h"
+
 namespace korva {
 
 namespace {
@@ -42,10 +54,175 @@ void SplitFileName(std::string& text, std::string& path, int16_t& flag) {
   text = UpperCase(Trimmed(text));
 }
 
+namespace {
+
+constexpr int kNameWidth = 8;
+
+void PrintAt(Ui& ui, int row, int col, const std::string& text) {
+  Locate(ui, row, col);
+  Print(ui, text);
+}
+
+// Edits `text` in a field until Enter; Esc empties it and editing goes on.
+void EditUntilEnter(Ui& ui, std::string& text, int row, int left, int right) {
+  KeyCode lastKey = 0;
+  Locate(ui, row, left);
+  for (;;) {
+    EditLine(ui, text, left, right, lastKey);
+    if (lastKey == key::Enter) return;
+    if (lastKey == key::Esc) {
+      text.clear();
+      Locate(ui, row, left);
+    }
+  }
+}
+
+// "New file?": 88 for yes, 66 for no; a cancel asks again.
+int16_t AskNewFile(Ui& ui) {
+  const std::array<std::string, 2> items = {"Yes - Create a new directory file",
+                                            "No...return to previous menu"};
+  int16_t choice = 0;
+  while (choice == 0) {
+    std::string title = "New file?", position = "8:26";
+    int16_t rows = 2, shadow = 1, clockRow = 0;
+    choice = 2;
+    PopList(ui, title, rows, 2, items, 0, ui.palette.DirFore, 0, ui.palette.DirFore, position,
+            shadow, choice, clockRow, 0);
+  }
+  return choice == 1 ? 88 : 66;
+}
+
+// The list goes at row 8, column 38, or further left when a long path would
+// push it off the screen.
+std::string FileListPosition(const std::string& pattern) {
+  const int widest = static_cast<int>(pattern.size());
+  return "8:" + std::to_string(std::clamp(kScreenCols - 1 - widest, 2, 38));
+}
+
+}  // namespace
+
+void CreateDirectoryScreen(Ui& ui, DirectoryState& dir, const std::string& pathAndName,
+                           int16_t& status) {
+  ShowMainScreen(ui);
+  ShowMessage(ui, "Creating a new file: " + pathAndName + ".DIR");
+  WaitOrEscape(ui, 2);
+  status = CreateDirectoryFile(ui, dir, pathAndName);
+}
+
+void EnterDirectoryName(Ui& ui, std::string& DirName, std::string& DirPath, int16_t& result) {
+  const Palette& p = ui.palette;
+  result = 0;
+  ShowMainScreen(ui);
+  ShowMessage(ui, "Enter directory; may include path, I.E., 'C:\\PHONE1'");
+  BlipLow(ui);
+  MakeWindow(ui, 14, 13, 16, 70, 2, p.WindowFore, p.WindowBack, 0, 0, "");
+  SetColour(ui, p.WindowFore, p.WindowBack);
+  PrintAt(ui, 14, 14, "Present path: " + DirPath);
+  PrintAt(ui, 16, 14, "Directory file name: ");
+  EditUntilEnter(ui, DirName, 16, 35, 69);
+  DirName = Trimmed(DirName);
+  int16_t cut = 0;
+  SplitFileName(DirName, DirPath, cut);
+  if (cut != 0) {
+    ClearField(ui, 14, 28, 43);
+    ClearField(ui, 16, 35, 36);
+    PrintAt(ui, 16, 35, DirName);
+    PrintAt(ui, 14, 28, DirPath);
+    WaitOrEscape(ui, 2);
+  }
+  if (DirName.empty()) {
+    result = -1;
+    return;
+  }
+  DirName = DirName.substr(0, kNameWidth);
+  if (FileExists(ui, DirPath + DirName + ".DIR")) return;
+  result = AskNewFile(ui);
+}
+
+void EditDirectoryPath(Ui& ui, std::string& DirPath) {
+  const Palette& p = ui.palette;
+  ShowMainScreen(ui);
+  ShowMessage(ui, "Edit path shown or press ENTER to accept.. Press ESC to clear");
+  MakeWindow(ui, 14, 13, 14, 70, 2, p.WindowFore, p.WindowBack, 0, 0, "");
+  SetColour(ui, p.WindowFore, p.WindowBack);
+  PrintAt(ui, 14, 14, "Present path: " + DirPath);
+  SetColour(ui, p.InputFore, p.InputBack);
+  std::string path = DirPath;
+  EditUntilEnter(ui, path, 14, 28, 69);
+  path = UpperCase(Trimmed(path));
+  if (!path.empty()) {
+    if (path.size() == 1) path += ':';
+    if (path.back() != '\\' && path.back() != '/') path += '/';
+  }
+  DirPath = path;
+}
+
+ChoiceEnd OtherOptionsMenu(Ui& ui, DirectoryState& dir, int16_t& ChooseFlag, std::string& DirPath,
+                           std::string& DirName) {
+  const std::array<std::string, 4> items = {
+      "Enter a new directory name", "Specify drive/path for directory files",
+      "Return to previous menu", "Quit ... return to DOS"};
+  const Palette& p = ui.palette;
+  int16_t startRow = 1;
+  for (;;) {
+    ShowMainScreen(ui);
+    ShowMessage(ui, "Highlight your selection & press ENTER or click on selection with mouse");
+    BlipHigh(ui);
+    std::string title = " SELECT ", position = "0";
+    int16_t rows = 4, shadow = 1, clockRow = 3, choice = startRow;
+    PopList(ui, title, rows, 4, items, p.WindowFore, p.WindowBack, p.WindowFore, p.WindowBack,
+            position, shadow, choice, clockRow, 0);
+    switch (choice) {
+      case 1: {
+        int16_t result = 0;
+        EnterDirectoryName(ui, DirName, DirPath, result);
+        if (result == 88) CreateDirectoryScreen(ui, dir, DirPath + DirName, result);
+        if (result == 66) continue;
+        return ChoiceEnd::Done;
+      }
+      case 2:
+        EditDirectoryPath(ui, DirPath);
+        return ChoiceEnd::Done;
+      case 3:
+        ChooseFlag = 99;
+        return ChoiceEnd::Done;
+      case 4:
+        return ChoiceEnd::Quit;
+      default:
+        startRow = 3;
+    }
+  }
+}
+
 ChoiceEnd ChooseDirectory(Ui& ui, DirectoryState& dir, int16_t& ChooseFlag, std::string& DirPath,
                           std::string& DirName) {
-  (void)dir, (void)ChooseFlag, (void)DirPath, (void)DirName;
-  EndProgram(ui.os, 1, {"No directory file named: give one on the command line or in DIAL"});
+  const Palette& p = ui.palette;
+  ShowMainScreen(ui);
+  MakeWindow(ui, 10, 16, 10, 31, 1, p.WindowFore, p.WindowBack, 0, 0, "OTHER OPTIONS");
+  SetColour(ui, p.WindowFore, p.WindowBack);
+  PrintAt(ui, 10, 20, "[ESC]");
+  ShowMessage(ui, "Select a Directory..Press ESC for other options");
+  BlipHigh(ui);
+  ui.trap.ErrCode = 0;
+  const std::string pattern = DirPath + "*" + ".DIR";
+  std::string position = FileListPosition(pattern), result;
+  int16_t shadow = 1, found = 0, clockRow = 3, status = 0;
+  PopDir(ui, pattern, 10, p.WindowFore, p.WindowBack, p.WindowFore, p.WindowBack, position, shadow,
+         found, result, clockRow, status);
+  if (ui.trap.ErrCode == 71) {
+    ChooseFlag = 71;
+    return ChoiceEnd::Done;
+  }
+  if (found == 0) {
+    ErrorBeep(ui);
+    ShowMessage(ui, "No directory files found or bad path");
+    WaitOrEscape(ui, 4);
+  }
+  if (!result.empty() && found > 0) {
+    DirName = result;
+    return ChoiceEnd::Done;
+  }
+  return OtherOptionsMenu(ui, dir, ChooseFlag, DirPath, DirName);
 }
 
 }  // namespace korva

@@ -21,6 +21,18 @@ enum class ChoiceEnd { Done, Quit };
 ChoiceEnd ChooseDirectory(Ui& ui, DirectoryState& dir, int16_t& ChooseFlag, std::string& DirPath,
                           std::string& DirName);
 
+// Asks for a directory file name (a path may come with it). result: 0 the file
+// exists, -1 nothing was typed, 88 the user wants it created, 66 not.
+void EnterDirectoryName(Ui& ui, std::string& DirName, std::string& DirPath, int16_t& result);
+// Lets the user edit the drive and path the files are listed from.
+void EditDirectoryPath(Ui& ui, std::string& DirPath);
+// The menu behind the file list.
+ChoiceEnd OtherOptionsMenu(Ui& ui, DirectoryState& dir, int16_t& ChooseFlag, std::string& DirPath,
+                           std::string& DirName);
+// Tells the user, then creates `pathAndName` + ".DIR"; status 0 or an error number.
+void CreateDirectoryScreen(Ui& ui, DirectoryState& dir, const std::string& pathAndName,
+                           int16_t& status);
+
 // Position (from 1) of the last path separator, backslash or slash; 0 when none.
 int LastBackslash(const std::string& text);
 
