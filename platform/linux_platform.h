@@ -13,4 +13,8 @@ namespace korva {
 // given back by Exit, Fatal, SIGHUP and SIGTERM.
 std::unique_ptr<Platform> MakeLinuxPlatform(int argc, char** argv);
 
+// The hand-over flag a KORVA_LAUNCHFLAG value carries: a decimal number, 0 when
+// the variable is unset or does not hold one.
+int LaunchFlagFrom(const char* text);
+
 }  // namespace korva

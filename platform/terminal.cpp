@@ -1,0 +1,377 @@
+#include "platform/terminal.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/mouse.h"
+#include "platform/signals.h"
+
+namespace korva {
+
+namespace {
+
+// Any-event tracking: motion is reported with no button held too, so the
+// pointer position follows the mouse. ncurses itself asks only for presses
+// and releases (mode 1000).
+constexpr const char* kMotionOn = "\033[?1003h";
+constexpr const char* kMotionOff = "\033[?1003l";
+
+// DECSCUSR shapes: the PC's cursor blinks.
+constexpr int kBlinkingBlock = 1;
+constexpr int kBlinkingUnderline = 3;
+constexpr int kTerminalDefaultShape = 0;
+
+constexpr mmask_t kMouseEvents = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON2_PRESSED |
+                                 BUTTON2_RELEASED | BUTTON3_PRESSED | BUTTON3_RELEASED |
+                                 BUTTON4_PRESSED | BUTTON5_PRESSED | REPORT_MOUSE_POSITION;
+
+// Mouse events drained at one time; more in one burst are left for the next.
+constexpr size_t kMouseBurst = 64;
+
+bool Usable(const char* cap) {
+  return cap != nullptr && cap != reinterpret_cast<char*>(-1) && *cap;
+}
+
+attr_t AttributesOf(const CellLook& look) {
+  attr_t a = A_NORMAL;
+  if (look.bold) a |= A_BOLD;
+  if (look.blink) a |= A_BLINK;
+  if (look.reverse) a |= A_REVERSE;
+  if (look.underline) a |= A_UNDERLINE;
+  return a;
+}
+
+bool Small() {
+  return LINES < kScreenRows || COLS < kScreenCols;
+}
+
+std::string collected;
+int Collect(int c) {
+  collected += static_cast<char>(c);
+  return c;
+}
+
+}  // namespace
+
+// Sequences of our own go straight to the terminal, after whatever ncurses has
+// sent (its updates end by flushing); putp would leave them in the stdio buffer
+// of standard output.
+void Terminal::Send(const char* sequence) {
+  collected.clear();
+  tputs(sequence, 1, Collect);
+  const char* p = collected.data();
+  size_t left = collected.size();
+  while (left > 0) {
+    const ssize_t n = write(outFd_, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+namespace {}  // namespace
+
+const Terminal::Caps& Terminal::Describe() {
+  if (caps_.known) return caps_;
+  caps_.known = true;
+  // Reading the description writes nothing and changes no mode.
+  int status = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) return caps_;
+  caps_.found = true;
+  const char* term = std::getenv("TERM");
+  caps_.mouse = Usable(tigetstr("kmous")) || (term != nullptr && std::strstr(term, "xterm"));
+  caps_.colours = std::max(tigetnum("colors"), 0);
+  del_curterm(cur_term);
+  return caps_;
+}
+
+bool Terminal::ReportsMouse() {
+  if (!mouseWanted_) return false;
+  if (created_) return mouseOn_;
+  return Describe().mouse;
+}
+
+bool Terminal::ShowsColour() {
+  if (!colourWanted_) return false;
+  if (created_) return depth_ != ColourDepth::None;
+  return Describe().colours >= 8;
+}
+
+bool Terminal::TakeUp(std::string& error) {
+  if (up_) return true;
+  if (!created_) return Create(error);
+  Resume();
+  return true;
+}
+
+bool Terminal::Create(std::string& error) {
+  // Without a description there is nothing to take (and newterm would only
+  // fail after setting up half a screen).
+  if (!Describe().found) {
+    const char* term = std::getenv("TERM");
+    error = std::string("unknown terminal type '") + (term ? term : "") + "'";
+    return false;
+  }
+  FILE* out = stdout;
+  FILE* in = stdin;
+  // With standard input or output redirected, the terminal is still the
+  // process's terminal; lines printed at the end still go to standard output.
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+      error = "no terminal";
+      return false;
+    }
+    const int inFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    out = fdopen(fd, "w");
+    in = inFd >= 0 ? fdopen(inFd, "r") : nullptr;
+    if (out == nullptr || in == nullptr) {
+      error = "no terminal";
+      return false;
+    }
+  }
+  SCREEN* screen = newterm(nullptr, out, in);
+  if (screen == nullptr) {
+    error = "the terminal cannot be set up";
+    return false;
+  }
+  set_term(screen);
+  created_ = true;
+  up_ = true;
+  inFd_ = fileno(in);
+  outFd_ = fileno(out);
+  signals::WatchResize();
+
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  scrollok(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  set_escdelay(25);
+
+  if (colourWanted_ && has_colors() && start_color() == OK) {
+    if (COLORS >= 16 && COLOR_PAIRS >= PairCount(ColourDepth::Sixteen)) {
+      depth_ = ColourDepth::Sixteen;
+    } else if (COLORS >= 8 && COLOR_PAIRS >= PairCount(ColourDepth::Eight)) {
+      depth_ = ColourDepth::Eight;
+      assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+    }
+    const int colours = depth_ == ColourDepth::Sixteen ? 16 : 8;
+    for (int back = 0; back < 8 && depth_ != ColourDepth::None; ++back) {
+      for (int fore = 0; fore < colours; ++fore) {
+        const int pair = PairOf(fore, back, depth_);
+        if (pair != 0)
+          init_pair(static_cast<short>(pair), static_cast<short>(fore), static_cast<short>(back));
+      }
+    }
+  }
+
+  const char* style = tigetstr("Ss");
+  if (Usable(style)) cursorStyle_ = style;
+  StartMouse();
+  redrawAll_ = true;
+  return true;
+}
+
+void Terminal::StartMouse() {
+  if (!mouseWanted_) return;
+  mousemask(kMouseEvents, nullptr);
+  // No click resolution: presses and releases arrive as they happen.
+  mouseinterval(0);
+  mouseOn_ = has_mouse();
+  // Motion reports are xterm's; a terminal that sends its mouse reports as
+  // xterm does takes them.
+  motion_ = mouseOn_ && Usable(tigetstr("kmous"));
+  if (motion_) Send(kMotionOn);
+}
+
+void Terminal::Resume() {
+  // The first update after endwin restores the program's modes, the
+  // alternate screen and ncurses' own mouse mode.
+  clearok(curscr, TRUE);
+  doupdate();
+  up_ = true;
+  if (motion_) Send(kMotionOn);
+  redrawAll_ = true;
+}
+
+void Terminal::GiveBack() {
+  if (!up_) return;
+  if (shapeSent_ && cursorStyle_ != nullptr) Send(tiparm(cursorStyle_, kTerminalDefaultShape));
+  if (motion_) Send(kMotionOff);
+  curs_set(1);
+  endwin();
+  up_ = false;
+  shapeSent_.reset();
+  cursorMode_.reset();
+}
+
+bool Terminal::FollowSize() {
+  if (!up_) return false;
+  winsize ws{};
+  if (ioctl(outFd_, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+  if (ws.ws_row == LINES && ws.ws_col == COLS) return false;
+  resize_term(ws.ws_row, ws.ws_col);
+  redrawAll_ = true;
+  clearok(curscr, TRUE);
+  return true;
+}
+
+void Terminal::Bell() {
+  if (up_) {
+    beep();
+  } else if (isatty(STDOUT_FILENO)) {
+    (void)!write(STDOUT_FILENO, "\a", 1);
+  }
+}
+
+void Terminal::DrawNotice() {
+  erase();
+  const std::string notice[2] = {
+      "Please enlarge the terminal to 80 x 25",
+      "(now " + std::to_string(COLS) + " x " + std::to_string(LINES) + ")",
+  };
+  const int top = std::max(0, LINES / 2 - 1);
+  for (int i = 0; i < 2 && top + i < LINES; ++i) {
+    const int width = std::min<int>(static_cast<int>(notice[i].size()), COLS);
+    mvaddnstr(top + i, std::max(0, (COLS - width) / 2), notice[i].c_str(), width);
+  }
+  curs_set(0);
+  cursorMode_ = 0;
+  wnoutrefresh(stdscr);
+  doupdate();
+  noticeRows_ = LINES;
+  noticeCols_ = COLS;
+}
+
+void Terminal::DrawSpan(const ScreenImage& image, const Span& span) {
+  std::vector<cchar_t> cells(static_cast<size_t>(span.length) + 1);
+  for (int i = 0; i < span.length; ++i) {
+    const Cell& cell = image.at(span.row, span.col + i);
+    const CellLook look = LookOf(cell.attr, depth_);
+    wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), 0};
+    if (look.hidden) glyph[0] = L' ';
+    setcchar(&cells[static_cast<size_t>(i)], glyph, AttributesOf(look),
+             static_cast<short>(PairOf(look.fore, look.back, depth_)), nullptr);
+  }
+  // Written in place: no control processing, no wrap, the cursor stays.
+  mvadd_wchnstr(span.row - 1, span.col - 1, cells.data(), span.length);
+}
+
+void Terminal::PlaceCursor(const Screen& s) {
+  const int row = std::clamp(s.cursorRow, 1, kScreenRows);
+  // Column 81 stands after the last column; the terminal shows it on the last.
+  const int col = std::clamp(s.cursorCol, 1, kScreenCols);
+  wmove(stdscr, row - 1, col - 1);
+  cursorRow_ = s.cursorRow;
+  cursorCol_ = s.cursorCol;
+}
+
+void Terminal::Show(const Screen& s) {
+  if (!up_) return;
+  if (Small()) {
+    if (!tooSmall_ || noticeRows_ != LINES || noticeCols_ != COLS) DrawNotice();
+    tooSmall_ = true;
+    redrawAll_ = true;
+    return;
+  }
+  tooSmall_ = false;
+  // Without a shape sequence, the "very visible" cursor stands for the block.
+  int mode = 0;
+  if (s.cursorVisible)
+    mode = cursorStyle_ == nullptr && s.cursorShape == CursorShape::Block ? 2 : 1;
+  const bool shapeSame = cursorStyle_ == nullptr || shapeSent_ == s.cursorShape;
+  const bool cursorSame =
+      cursorMode_ == mode &&
+      (mode == 0 || (cursorRow_ == s.cursorRow && cursorCol_ == s.cursorCol && shapeSame));
+  if (!redrawAll_ && cursorSame && s.image == shown_) return;
+
+  if (mode != 0 && !shapeSame) {
+    Send(tiparm(cursorStyle_,
+                s.cursorShape == CursorShape::Block ? kBlinkingBlock : kBlinkingUnderline));
+    shapeSent_ = s.cursorShape;
+  }
+  if (mode == 0 && cursorMode_ != 0) {
+    curs_set(0);
+    cursorMode_ = 0;
+  }
+  if (redrawAll_) {
+    erase();
+    for (int row = 1; row <= kScreenRows; ++row) DrawSpan(s.image, {row, 1, kScreenCols});
+    redrawAll_ = false;
+  } else {
+    for (const Span& span : ChangedSpans(shown_, s.image)) DrawSpan(s.image, span);
+  }
+  shown_ = s.image;
+  PlaceCursor(s);
+  wnoutrefresh(stdscr);
+  doupdate();
+  if (mode != 0 && cursorMode_ != mode) {
+    curs_set(mode);
+    cursorMode_ = mode;
+  }
+}
+
+void Terminal::TakeMouseEvents(Pointer& pointer, bool seen) {
+  // ncurses hands back the events of one burst newest first.
+  std::vector<MEVENT> events;
+  MEVENT ev{};
+  while (events.size() < kMouseBurst && getmouse(&ev) == OK) events.push_back(ev);
+  for (auto it = events.rbegin(); it != events.rend(); ++it) {
+    MouseReport report = ReportFromCurses(static_cast<uint32_t>(it->bstate), it->x, it->y);
+    if (!seen) {
+      // While the screen cannot be seen, a press does not count, but a button
+      // let go is up again.
+      for (int b = 0; b < 2; ++b) {
+        if (report.released[b]) pointer.down[b] = false;
+      }
+      continue;
+    }
+    ApplyMouse(pointer, report);
+  }
+}
+
+Terminal::Input Terminal::Drain(std::deque<KeyCode>& keys, Pointer& pointer) {
+  Input in;
+  if (!up_) return in;
+  // Keys typed while the screen cannot be seen are not acted on.
+  std::deque<KeyCode> unseenKeys;
+  for (;;) {
+    wint_t value = 0;
+    const int rc = wget_wch(stdscr, &value);
+    if (rc == ERR) break;
+    const bool function = rc == KEY_CODE_YES;
+    if (function && value == KEY_RESIZE) {
+      in.resized = true;
+      redrawAll_ = true;
+      clearok(curscr, TRUE);
+      continue;
+    }
+    in.arrived = true;
+    const bool seen = !Small();
+    if (function && value == KEY_MOUSE) {
+      TakeMouseEvents(pointer, seen);
+      continue;
+    }
+    decoder_.Add({function, static_cast<uint32_t>(value)}, seen ? keys : unseenKeys);
+  }
+  decoder_.EndOfInput(Small() ? unseenKeys : keys);
+  return in;
+}
+
+}  // namespace korva

@@ -1,0 +1,102 @@
+// The real terminal, through ncursesw: taking it (raw keys, no echo, the
+// alternate screen, mouse reports with motion) and giving it back, drawing the
+// 80 x 25 screen model, and reading keys, mouse events and size changes.
+//
+// The terminal is taken on first use only, so that a program that ends before
+// it draws anything leaves the user's screen untouched. Drawing compares the
+// model with the image last shown and sends only the cells that changed.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "platform/keyboard.h"
+#include "platform/platform.h"
+#include "platform/render.h"
+
+namespace korva {
+
+class Terminal {
+ public:
+  explicit Terminal(bool mouseWanted, bool colourWanted)
+      : mouseWanted_(mouseWanted), colourWanted_(colourWanted) {}
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  // What the terminal can do, known from its description without taking it.
+  bool ReportsMouse();
+  bool ShowsColour();
+
+  bool IsUp() const { return up_; }
+  // Takes the terminal, the first time or again after GiveBack. False, with
+  // the reason, when there is no terminal to take.
+  bool TakeUp(std::string& error);
+  // Leaves the alternate screen, turns mouse reports off, restores the cursor
+  // and the terminal's modes.
+  void GiveBack();
+
+  // Draws what changed in the screen since the last call (everything after a
+  // size change or a return from GiveBack); a terminal smaller than 80 x 25
+  // shows a notice instead.
+  void Show(const Screen& screen);
+  bool TooSmall() const { return tooSmall_; }
+
+  struct Input {
+    bool arrived = false;  // keys or mouse events
+    bool resized = false;
+  };
+  // Takes in everything the terminal has sent, without waiting.
+  Input Drain(std::deque<KeyCode>& keys, Pointer& pointer);
+
+  // Takes a new size that ncurses has not noticed (it learns of sizes through
+  // its own signal handler, which a handler installed before it keeps out).
+  // True when the size changed.
+  bool FollowSize();
+
+  // Descriptor to wait on for input; -1 while the terminal is not taken.
+  int InputFd() const { return up_ ? inFd_ : -1; }
+
+  void Bell();
+
+ private:
+  struct Caps {
+    bool known = false;
+    bool found = false;  // the terminal has a description
+    bool mouse = false;
+    int colours = 0;
+  };
+  const Caps& Describe();
+  bool Create(std::string& error);
+  void Resume();
+  void StartMouse();
+  void Send(const char* sequence);
+  void DrawNotice();
+  void DrawSpan(const ScreenImage& image, const Span& span);
+  void PlaceCursor(const Screen& screen);
+  void TakeMouseEvents(Pointer& pointer, bool seen);
+
+  bool mouseWanted_;
+  bool colourWanted_;
+  Caps caps_;
+  bool created_ = false;
+  bool up_ = false;
+  int inFd_ = -1;
+  int outFd_ = -1;
+  ColourDepth depth_ = ColourDepth::None;
+  bool mouseOn_ = false;
+  bool motion_ = false;                // any-event tracking turned on
+  const char* cursorStyle_ = nullptr;  // DECSCUSR (terminfo Ss), when there is one
+
+  ScreenImage shown_;
+  bool redrawAll_ = true;
+  bool tooSmall_ = false;
+  int noticeRows_ = 0, noticeCols_ = 0;
+  std::optional<int> cursorMode_;  // curs_set mode last set
+  int cursorRow_ = 0, cursorCol_ = 0;
+  std::optional<CursorShape> shapeSent_;
+
+  KeyDecoder decoder_;
+};
+
+}  // namespace korva
