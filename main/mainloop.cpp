@@ -11,6 +11,8 @@
 #include "directory/loaddir.h"
 #include "main/quit.h"
 #include "main/startup.h"
+#include "modem/dial.h"
+#include "modem/editprefixes.h"
 #include "ui/beeps.h"
 #include "ui/console.h"
 #include "ui/makewind.h"
@@ -186,20 +188,67 @@ Stage BrowseStage(Program& p) {
   return Stage::MenuAfterBrowse;
 }
 
+// After a dial: -1 (the call was answered) shows the panel for the call; an
+// error number means the modem is gone, and the program goes on as a directory.
+void ActOnDialResult(Program& p, int16_t dialResult) {
+  if (dialResult == -1) {
+    ShowMainScreen(p.ui);
+    ShowPanel(p);
+  } else if (dialResult != 0) {
+    p.modem.ModemPort = 0;
+  }
+}
+
+void DialSelection(Program& p) {
+  Selection& sel = p.selection;
+  int16_t dialResult = 0;
+  DialNumber(p.ui, p.modem, p.start.DialCommand, sel.name, sel.phone, sel.note, dialResult);
+  ActOnDialResult(p, dialResult);
+}
+
+void NumberFromKeyboard(Program& p) {
+  Selection& sel = p.selection;
+  int16_t dialResult = 0;
+  if (p.modem.ModemPort != 0) {
+    EnterNumber(p.ui, sel.phone);
+    sel = {"Number from Keyboard", "", "", "", sel.phone, ""};
+    DialNumber(p.ui, p.modem, p.start.DialCommand, sel.name, sel.phone, sel.note, dialResult);
+  }
+  // The typed number becomes the selected one, also for the answered call, so
+  // that the panel shows (and the log takes) the number that was dialed rather
+  // than an entry selected before.
+  if (dialResult == 0 || dialResult == -1) {
+    p.dir.SelectedEntry = static_cast<int16_t>(sel.phone.empty() ? 0 : -1);
+  }
+  ActOnDialResult(p, dialResult);
+}
+
 // Carries out the chosen menu item and tells where the loop goes next.
 Stage Dispatch(Program& p, int16_t choice) {
   Ui& ui = p.ui;
   switch (choice) {
     case kDialSelected:
       if (p.dir.SelectedEntry == 0) return Stage::Browse;
+      if (p.modem.ModemPort != 0) DialSelection(p);
       return Stage::MenuFull;
     case kHangUp:
       HangUp(ui, p.modem);
       return Stage::MenuList;
     case kSelectNumber:
       return Stage::Browse;
+    case kNumberFromKeyboard:
+      NumberFromKeyboard(p);
+      return Stage::MenuFull;
+    case kEditPrefixes:
+      EditPrefixes(ui, p.settings, p.start.ConfigPath + "KORVA.CFG");
+      return Stage::MenuFull;
     case kLogCall:
-      if (p.dir.SelectedEntry == 0) NoNumberSelected(ui);
+      if (p.dir.SelectedEntry == 0) {
+        NoNumberSelected(ui);
+      } else {
+        ShowMainScreen(ui);
+        ShowPanel(p);
+      }
       return Stage::MenuFull;
     case kNewDirectory:
       p.start.DirName.clear();
@@ -212,8 +261,7 @@ Stage Dispatch(Program& p, int16_t choice) {
       p.loop.MenuChoice = kQuit;
       return Stage::MenuList;
     default:
-      // Searching, the update menu, typed numbers, prefixes, setup and the
-      // utilities come back to the menu.
+      // Searching, the update menu, setup and the utilities come back to the menu.
       return Stage::MenuFull;
   }
 }

@@ -33,6 +33,14 @@ constexpr int kPollsPerStep = 17;
 constexpr double kStepPause = 0.1;
 constexpr double kPollSpacing = (1.0 - kStepPause) / kPollsPerStep;
 
+// A carriage return or line feed inside a number (a directory file may hold
+// any byte) would end the dial command early and make the rest a command of its
+// own; the modem gets the number without them.
+std::string CommandSafe(std::string number) {
+  std::erase_if(number, [](char c) { return c == '\r' || c == '\n'; });
+  return number;
+}
+
 // What ended a wait for the modem or the user.
 struct Event {
   std::string response;
@@ -56,10 +64,11 @@ Event WaitForEvent(Ui& ui, ModemState& modem, bool beep) {
   for (;;) {
     if (beep) ErrorBeep(ui);
     ShowClock(ui, 3);
-    CollectModemResponse(ui, modem, e.response, 0.5f, WaitKind::User);
+    CollectModemResponse(ui, modem, e.response, 0.5f);
     MousePresses(ui, e.left, e.right);
     e.key = InKey(ui);
     if (e.key != 0 || !e.response.empty() || e.left > 0 || e.right > 0) return e;
+    AwaitUser(ui);  // the program stands idle for the user (and the modem)
   }
 }
 
@@ -170,7 +179,7 @@ void DialNumber(Ui& ui, ModemState& modem, const std::string& dialCommand, const
     OpenDialWindow(ui, name, number, note, tryNumber);
     ui.trap.ErrCode = 0;
     FlushModemInput(ui, modem);
-    SendToModem(ui, modem, dialCommand + number + "\r");
+    SendToModem(ui, modem, dialCommand + CommandSafe(number) + "\r");
     dialResult = ui.trap.ErrCode;
     if (dialResult != 0) return;
 

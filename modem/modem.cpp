@@ -68,8 +68,7 @@ void FlushModemInput(Ui& ui, ModemState& modem) {
   while (ui.os.SerialWaiting() != 0) ui.os.SerialRead(ui.os.SerialWaiting());
 }
 
-void CollectModemResponse(Ui& ui, ModemState& modem, std::string& text, float timeout,
-                          WaitKind kind) {
+void CollectModemResponse(Ui& ui, ModemState& modem, std::string& text, float timeout) {
   if (modem.ModemPort == 0) return;
   text.clear();
   double start = ui.os.TimeOfDay();
@@ -83,7 +82,7 @@ void CollectModemResponse(Ui& ui, ModemState& modem, std::string& text, float ti
       continue;
     }
     // A little past the limit, so that the silence really exceeds it.
-    ui.os.WaitForInput(std::clamp(timeout - elapsed + 0.001, 0.001, 0.05), kind);
+    ui.os.WaitForInput(std::clamp(timeout - elapsed + 0.001, 0.001, 0.05), WaitKind::Timed);
   }
   text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
   std::replace(text.begin(), text.end(), '\r', ' ');

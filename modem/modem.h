@@ -23,8 +23,7 @@ void ReinitModem(Ui& ui, ModemState& modem);
 void FlushModemInput(Ui& ui, ModemState& modem);
 // Collects what the modem sends until it has been silent for `timeout`
 // seconds; line feeds are dropped and carriage returns become blanks.
-void CollectModemResponse(Ui& ui, ModemState& modem, std::string& text, float timeout,
-                          WaitKind kind = WaitKind::Timed);
+void CollectModemResponse(Ui& ui, ModemState& modem, std::string& text, float timeout);
 // Sends the hang-up command; returns the write's error number (0 when it
 // worked), and takes the modem out of use when it failed.
 int16_t HangUp(Ui& ui, ModemState& modem);

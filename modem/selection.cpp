@@ -2,6 +2,8 @@
 
 #include "modem/prefixes.h"
 #include "ui/console.h"
+#include "ui/editline.h"
+#include "ui/title.h"
 #include "ui/makewind.h"
 #include "ui/msgbox.h"
 
@@ -58,5 +60,30 @@ void ShowSelection(Ui& ui, const DirectoryState& dir, const DeletedStack& delete
 }
 
 void NoNumberSelected(Ui& ui) { PressAnyKeyBox(ui, "No number has been selected yet", 4); }
+
+void EnterNumber(Ui& ui, std::string& number) {
+  constexpr int kRow = 14, kLeft = 29, kRight = 59;
+  const Palette& p = ui.palette;
+  ShowMainScreen(ui);
+  ShowMessage(ui, "Enter or edit number.  Press ESC to erase present number.");
+  MakeWindow(ui, kRow, 20, kRow, 60, 2, p.WindowFore, p.WindowBack, 0, 0, "");
+  SetColour(ui, p.WindowFore, p.WindowBack);
+  // The field shows the number's first 31 characters; the rest would run over the frame.
+  PrintAt(ui, kRow, 21, "Number: " + number.substr(0, kRight - kLeft + 1));
+  SetColour(ui, p.InputFore, p.InputBack);
+  Locate(ui, kRow, kLeft);
+  KeyCode lastKey = 0;
+  for (;;) {
+    EditLine(ui, number, kLeft, kRight, lastKey);
+    if (lastKey == key::Enter) break;
+    if (lastKey == key::Esc) {
+      number.clear();
+      Locate(ui, kRow, kLeft);
+    }
+  }
+  const size_t first = number.find_first_not_of(' ');
+  number = first == std::string::npos ? "" : number.substr(first);
+  number.erase(number.find_last_not_of(' ') + 1);
+}
 
 }  // namespace korva

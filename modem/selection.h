@@ -23,4 +23,8 @@ void ShowSelection(Ui& ui, const DirectoryState& dir, const DeletedStack& delete
 // Tells the user that nothing is selected yet.
 void NoNumberSelected(Ui& ui);
 
+// Lets the user type or edit a number, starting with `number`; Esc erases it.
+// Ends only with Enter (or the left button); the number comes back trimmed.
+void EnterNumber(Ui& ui, std::string& number);
+
 }  // namespace korva

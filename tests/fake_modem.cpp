@@ -42,6 +42,7 @@ int FakeModem::Write(const std::string& bytes, double now) {
                               [&](const Answer& a) { return !echo || a.second != bytes; }),
                due_.end());
     lines.push_back(line_);
+    lineTimes.push_back(now);
     lastLine_ = now;
     for (const Rule& r : rules_) {
       if (!line_.empty() && line_.find(r.pattern) != std::string::npos) {

@@ -30,6 +30,7 @@ class FakeModem {
 
   std::string sent;                     // every byte the program wrote
   std::vector<std::string> lines;       // the command lines, without their CR
+  std::vector<double> lineTimes;        // when each line ended (virtual seconds)
   int openedPort = 0;
   std::string openedText;
 

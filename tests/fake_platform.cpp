@@ -139,6 +139,7 @@ bool FakePlatform::DeliverDue(WaitKind kind) {
 void FakePlatform::Pump() { DeliverDue(WaitKind::Timed); }
 
 void FakePlatform::WaitForInput(double seconds, WaitKind kind) {
+  if (onWait) onWait();
   if (DeliverDue(kind)) return;
   std::optional<double> modemDue = (modem && serialOpen_) ? modem->NextDue() : std::nullopt;
   if (modemDue && *modemDue <= now_) return;  // the modem's answer has arrived

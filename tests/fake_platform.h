@@ -80,6 +80,7 @@ class FakePlatform : public Platform {
   FakeModem* modem = nullptr;                  // the serial peer; none: no port opens
   std::string serialIn;                        // received and not yet read by the program
   std::function<void()> onSleep;               // runs at every pause, before the clock moves
+  std::function<void()> onWait;                // runs at every wait for input
 
   // --- Platform ---
   void Pump() override;
