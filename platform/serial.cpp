@@ -45,11 +45,10 @@ struct SpeedEntry {
 };
 
 constexpr SpeedEntry kSpeeds[] = {
-    {50, B50},         {75, B75},         {110, B110},     {134, B134},     {150, B150},
-    {200, B200},       {300, B300},       {600, B600},     {1200, B1200},   {1800, B1800},
-    {2400, B2400},     {4800, B4800},     {9600, B9600},   {19200, B19200}, {38400, B38400},
-    {57600, B57600},   {115200, B115200}, {230400, B230400}, {460800, B460800},
-    {921600, B921600},
+    {50, B50},       {75, B75},         {110, B110},       {134, B134},       {150, B150},
+    {200, B200},     {300, B300},       {600, B600},       {1200, B1200},     {1800, B1800},
+    {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200},   {38400, B38400},
+    {57600, B57600}, {115200, B115200}, {230400, B230400}, {460800, B460800}, {921600, B921600},
 };
 
 bool SpeedCode(int bits, speed_t& code) {
@@ -62,7 +61,9 @@ bool SpeedCode(int bits, speed_t& code) {
   return false;
 }
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t");
@@ -92,8 +93,8 @@ bool ParseNumber(const std::string& s, int maxValue, int& value) {
 // Options after the framing fields that the serial line accepts and has no use
 // for: handshake time-outs, line-feed and parity-check switches, buffer sizes.
 // Each may carry a number.
-constexpr const char* kIgnoredOptions[] = {"RS", "CS", "DS", "CD", "LF", "PE", "ASC", "BIN",
-                                           "TB", "RB"};
+constexpr const char* kIgnoredOptions[] = {"RS", "CS",  "DS",  "CD", "LF",
+                                           "PE", "ASC", "BIN", "TB", "RB"};
 
 bool ParseOption(const std::string& field, SerialSettings& s) {
   std::string opt = UpperText(field);
@@ -195,7 +196,9 @@ int MillisLeft(Clock::time_point deadline) {
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
-void Nap(int ms) { poll(nullptr, 0, ms); }
+void Nap(int ms) {
+  poll(nullptr, 0, ms);
+}
 
 // Waits for the modem to show Data Set Ready. A device without modem control
 // lines (a pseudo-terminal) cannot say, and counts as ready.

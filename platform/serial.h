@@ -12,9 +12,9 @@ namespace korva {
 struct SerialSettings {
   int port = 1;
   int speed = 1200;
-  char parity = 'N';  // N E O M S
-  int dataBits = 8;   // 5-8
-  int stopBits = 1;   // 1 or 2
+  char parity = 'N';      // N E O M S
+  int dataBits = 8;       // 5-8
+  int stopBits = 1;       // 1 or 2
   int openTimeoutMs = 0;  // OPn: how long opening waits for DSR; 0 does not wait
 };
 

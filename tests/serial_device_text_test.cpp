@@ -26,22 +26,22 @@ TEST_P(DeviceTextAccepted, GivesTheSettings) {
   EXPECT_EQ(s.openTimeoutMs, c.openTimeoutMs);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Serial, DeviceTextAccepted,
-    ::testing::Values(
-        // What the program builds from COMPORT unset, "2:2400,E,7,1" and "2:".
-        GoodText{"COM1:1200 ,,,,OP6000", 1, 1200, 'N', 8, 1, 6000},
-        GoodText{"COM2:2400,E,7,1 ,,,,OP6000", 2, 2400, 'E', 7, 1, 6000},
-        GoodText{"COM1: ,,,,OP6000", 1, 1200, 'N', 8, 1, 6000},
-        // Fields left out keep their defaults; letters in either case.
-        GoodText{"COM2:9600,o,,2 ,,,,OP6000", 2, 9600, 'O', 8, 2, 6000},
-        GoodText{"COM1:300,M,5 ,,,,OP6000", 1, 300, 'M', 5, 1, 6000},
-        GoodText{"com1:115200,s,6,2", 1, 115200, 'S', 6, 2, 0},
-        GoodText{"COM1:", 1, 1200, 'N', 8, 1, 0},
-        // Options a user may carry over from other programs are accepted.
-        GoodText{"COM1:1200,N,8,1,RS,CS0,DS0,CD0 ,,,,OP6000", 1, 1200, 'N', 8, 1, 6000},
-        GoodText{"COM1:1200 ,,,,OP", 1, 1200, 'N', 8, 1, 10000},
-        GoodText{"COM1:1200 ,,,,OP0", 1, 1200, 'N', 8, 1, 0}));
+INSTANTIATE_TEST_SUITE_P(Serial, DeviceTextAccepted,
+                         ::testing::Values(
+                             // What the program builds from COMPORT unset, "2:2400,E,7,1" and "2:".
+                             GoodText{"COM1:1200 ,,,,OP6000", 1, 1200, 'N', 8, 1, 6000},
+                             GoodText{"COM2:2400,E,7,1 ,,,,OP6000", 2, 2400, 'E', 7, 1, 6000},
+                             GoodText{"COM1: ,,,,OP6000", 1, 1200, 'N', 8, 1, 6000},
+                             // Fields left out keep their defaults; letters in either case.
+                             GoodText{"COM2:9600,o,,2 ,,,,OP6000", 2, 9600, 'O', 8, 2, 6000},
+                             GoodText{"COM1:300,M,5 ,,,,OP6000", 1, 300, 'M', 5, 1, 6000},
+                             GoodText{"com1:115200,s,6,2", 1, 115200, 'S', 6, 2, 0},
+                             GoodText{"COM1:", 1, 1200, 'N', 8, 1, 0},
+                             // Options a user may carry over from other programs are accepted.
+                             GoodText{"COM1:1200,N,8,1,RS,CS0,DS0,CD0 ,,,,OP6000", 1, 1200, 'N', 8,
+                                      1, 6000},
+                             GoodText{"COM1:1200 ,,,,OP", 1, 1200, 'N', 8, 1, 10000},
+                             GoodText{"COM1:1200 ,,,,OP0", 1, 1200, 'N', 8, 1, 0}));
 
 class DeviceTextRefused : public ::testing::TestWithParam<const char*> {};
 
@@ -52,27 +52,25 @@ TEST_P(DeviceTextRefused, LeavesTheSettingsAlone) {
   EXPECT_EQ(s.speed, 4800);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Serial, DeviceTextRefused,
-    ::testing::Values("COM1:12a0 ,,,,OP6000",     // letters in the speed
-                      "COM1:1201 ,,,,OP6000",     // no such speed
-                      "COM1:0 ,,,,OP6000",        // 0 would hang the line up
-                      "COM1:-1200",               //
-                      "COM1:12 00",               // a blank inside the number
-                      "COM1:99999999999999999999",  // too large for any number
-                      "COM1:1200,X,8,1 ,,,,OP6000",   // parity X
-                      "COM1:1200,EE",                 //
-                      "COM1:1200,N,9,1 ,,,,OP6000",   // data bits 9
-                      "COM1:1200,N,4,1",              //
-                      "COM1:1200,N,8,3",              // stop bits 3
-                      "COM1:1200,N,8,1.5",            // not on this hardware
-                      "COM1:1200 ,,,,OP70000",        // beyond 65535 ms
-                      "COM1:1200 ,,,,OPX",            //
-                      "COM1:1200 ,,,,XYZ",            // unknown option
-                      "",                             //
-                      "COM1",                         // no colon
-                      "COM0:1200",                    //
-                      "LPT1:1200"));
+INSTANTIATE_TEST_SUITE_P(Serial, DeviceTextRefused,
+                         ::testing::Values("COM1:12a0 ,,,,OP6000",  // letters in the speed
+                                           "COM1:1201 ,,,,OP6000",  // no such speed
+                                           "COM1:0 ,,,,OP6000",     // 0 would hang the line up
+                                           "COM1:-1200",
+                                           "COM1:12 00",  // a blank inside the number
+                                           "COM1:99999999999999999999",  // too large for any number
+                                           "COM1:1200,X,8,1 ,,,,OP6000",  // parity X
+                                           "COM1:1200,EE",
+                                           "COM1:1200,N,9,1 ,,,,OP6000",  // data bits 9
+                                           "COM1:1200,N,4,1",
+                                           "COM1:1200,N,8,3",        // stop bits 3
+                                           "COM1:1200,N,8,1.5",      // not on this hardware
+                                           "COM1:1200 ,,,,OP70000",  // beyond 65535 ms
+                                           "COM1:1200 ,,,,OPX",
+                                           "COM1:1200 ,,,,XYZ",  // unknown option
+                                           "",
+                                           "COM1",  // no colon
+                                           "COM0:1200", "LPT1:1200"));
 
 }  // namespace
 }  // namespace korva

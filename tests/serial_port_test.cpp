@@ -2,12 +2,11 @@
 // the port sends arrives at `master`, what the test writes there arrives at the
 // port.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <climits>
@@ -180,14 +179,15 @@ TEST_F(PtyTest, VanishedDeviceFailsWritesAndKeepsWhatArrived) {
   WriteMaster("NO CARRIER");
   ASSERT_EQ(ReadPort(port, 2), "NO");
   CloseMaster();
+  // Polling notices the hang-up: the line no longer wakes a wait, but what it
+  // sent before can still be read.
+  EXPECT_EQ(port.Waiting(), 8);
+  EXPECT_TRUE(port.HungUp());
+  EXPECT_EQ(port.fd(), -1);
+  EXPECT_EQ(port.Read(20), " CARRIER");
   Clock::time_point start = Clock::now();
   EXPECT_EQ(port.Write("ATH0\r"), err::DeviceIo);
   EXPECT_LT(SecondsSince(start), 0.5);
-  EXPECT_TRUE(port.HungUp());
-  // A hung-up line no longer wakes a wait, but what it sent can still be read.
-  EXPECT_EQ(port.fd(), -1);
-  EXPECT_EQ(port.Read(20), " CARRIER");
-  EXPECT_EQ(port.Write("AT\r"), err::DeviceIo);
 }
 
 TEST_F(PtyTest, WriteThatCannotFinishTimesOutAfterTwoSeconds) {
