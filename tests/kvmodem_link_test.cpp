@@ -1,0 +1,192 @@
+// The real kvmodem program on a pseudo-terminal, reached through SerialPort as
+// the program reaches a modem.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+#include "platform/serial.h"
+
+extern char** environ;
+
+namespace korva {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+SerialSettings ProgramSettings() {
+  SerialSettings s;
+  EXPECT_TRUE(ParseDeviceText("COM1:1200 ,,,,OP6000", s));
+  return s;
+}
+
+class KvmodemLink : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::path base = ::testing::TempDir();
+    char tmpl[] = "kvmodem-XXXXXX";
+    dir = base / tmpl;
+    std::string pattern = dir.string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+    link = dir / "modem";
+    log = dir / "modem.log";
+  }
+  void TearDown() override {
+    Stop(SIGKILL);
+    fs::remove_all(dir);
+  }
+
+  // Starts kvmodem with `extra` arguments; returns its exit status when it ends
+  // before the link appears, -1 when it is running.
+  int Start(std::vector<std::string> extra = {}) {
+    fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "kvmodem";
+    std::vector<std::string> args = {program.string(), "--link",     link.string(),
+                                     "--log",          log.string(), "--fast"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    EXPECT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0) << program;
+    Clock::time_point start = Clock::now();
+    while (SecondsSince(start) < 5) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+      }
+      std::error_code ec;
+      if (fs::is_symlink(link, ec) && fs::exists(link, ec)) return -1;
+      usleep(10000);
+    }
+    ADD_FAILURE() << "kvmodem made no link";
+    return -1;
+  }
+
+  // Sends `signal` and waits; returns the exit status, 128 + n for signal n.
+  int Stop(int signal) {
+    if (pid <= 0) return -1;
+    kill(pid, signal);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pid = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  // Reads from the port until `end` has arrived or five seconds have passed.
+  static std::string ReadUntil(SerialPort& port, const std::string& end) {
+    std::string got;
+    Clock::time_point start = Clock::now();
+    while (got.find(end) == std::string::npos && SecondsSince(start) < 5) {
+      if (port.Waiting() == 0) {
+        pollfd p{port.fd(), POLLIN, 0};
+        poll(&p, 1, 50);
+      }
+      got += port.Read(port.Waiting());
+    }
+    return got;
+  }
+
+  fs::path dir, link, log;
+  pid_t pid = -1;
+};
+
+TEST_F(KvmodemLink, AnswersTheProgramsCommandsAndHoldsTheLineExclusively) {
+  ASSERT_EQ(Start(), -1);
+  SerialPort port;
+  ASSERT_EQ(port.Open(link.string(), ProgramSettings()), 0);
+  ASSERT_EQ(port.Write("ATE1Q0V1X6\r"), 0);
+  EXPECT_EQ(ReadUntil(port, "OK\r\n"), "ATE1Q0V1X6\r\r\nOK\r\n");
+  ASSERT_EQ(port.Write("ATDT5551234\r"), 0);
+  EXPECT_EQ(ReadUntil(port, "BUSY\r\n"), "ATDT5551234\r\r\nBUSY\r\n");
+
+  // The program's lone carriage return stops a ringing call.
+  ASSERT_EQ(port.Write("ATDT5551230\r"), 0);
+  EXPECT_EQ(ReadUntil(port, "RINGING\r\n"), "ATDT5551230\r\r\nRINGING\r\n");
+  ASSERT_EQ(port.Write("\r"), 0);
+  EXPECT_EQ(ReadUntil(port, "NO CARRIER\r\n"), "\r\nNO CARRIER\r\n");
+
+  SerialPort second;
+  EXPECT_NE(second.Open(link.string(), ProgramSettings()), 0);
+
+  std::string logged = ReadFile(log);
+  EXPECT_NE(logged.find(" < ATDT5551234\n"), std::string::npos) << logged;
+  EXPECT_NE(logged.find(" > BUSY\n"), std::string::npos) << logged;
+  EXPECT_NE(logged.find(" < <CR>\n"), std::string::npos) << logged;
+}
+
+TEST_F(KvmodemLink, EndsOnSigtermAndTheNextWriteFailsAsDeviceGone) {
+  ASSERT_EQ(Start(), -1);
+  SerialPort port;
+  ASSERT_EQ(port.Open(link.string(), ProgramSettings()), 0);
+  EXPECT_EQ(Stop(SIGTERM), 0);
+  EXPECT_FALSE(fs::is_symlink(link));
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(port.Write("ATH0\r"), err::DeviceIo);
+  EXPECT_LT(SecondsSince(start), 1.0);
+}
+
+TEST_F(KvmodemLink, KilledModemLeavesALinkTheNextOneReplaces) {
+  ASSERT_EQ(Start(), -1);
+  SerialPort port;
+  ASSERT_EQ(port.Open(link.string(), ProgramSettings()), 0);
+  Stop(SIGKILL);
+  EXPECT_EQ(port.Write("AT\r"), err::DeviceIo);
+  port.Close();
+  ASSERT_TRUE(fs::is_symlink(link));  // stale: it points nowhere now
+
+  ASSERT_EQ(Start(), -1);
+  ASSERT_EQ(port.Open(link.string(), ProgramSettings()), 0);
+  ASSERT_EQ(port.Write("AT\r"), 0);
+  EXPECT_EQ(ReadUntil(port, "OK\r\n"), "AT\r\r\nOK\r\n");
+}
+
+TEST_F(KvmodemLink, FollowsAScriptAndRefusesABadOne) {
+  fs::path script = dir / "rules.txt";
+  std::ofstream(script) << "# far ends for this test\n*77  0.5 RINGING ; 0.5 NO ANSWER\n";
+  ASSERT_EQ(Start({"--script", script.string()}), -1);
+  SerialPort port;
+  ASSERT_EQ(port.Open(link.string(), ProgramSettings()), 0);
+  ASSERT_EQ(port.Write("ATE0\rATDT77\r"), 0);
+  // --fast makes the half seconds 50 ms each.
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(ReadUntil(port, "NO ANSWER\r\n"), "ATE0\r\r\nOK\r\n\r\nRINGING\r\n\r\nNO ANSWER\r\n");
+  EXPECT_LT(SecondsSince(start), 1.0);
+  port.Close();
+  Stop(SIGTERM);
+
+  std::ofstream(script) << "*77 soon RINGING\n";
+  EXPECT_EQ(Start({"--script", script.string()}), 2);
+  EXPECT_FALSE(fs::exists(link));
+}
+
+TEST_F(KvmodemLink, DoesNotReplaceAFileThatIsNotALink) {
+  std::ofstream(link) << "precious";
+  EXPECT_EQ(Start(), 1);
+  EXPECT_EQ(ReadFile(link), "precious");
+}
+
+}  // namespace
+}  // namespace korva

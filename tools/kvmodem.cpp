@@ -1,0 +1,330 @@
+// kvmodem: a simulated Hayes modem on a pseudo-terminal, for trying KORVA
+// without hardware and for tests.
+//
+//   kvmodem --link PATH [--script FILE] [--log FILE] [--fast | --delay-scale F]
+//
+// It creates a pseudo-terminal, makes PATH a symbolic link to its terminal side
+// (replacing an earlier link there, never another kind of file) and answers
+// what arrives there as the interpreter in kvmodem_hayes.h does, until SIGTERM,
+// SIGINT or SIGHUP; then it removes the link, if the link is still its own.
+// It waits in poll() and uses no CPU while idle.
+//
+// --script FILE replaces the built-in dial rules with a table; one rule a line:
+//
+//   PATTERN  [DELAY REPLY [; DELAY REPLY ...]]
+//
+// (the format is described in full in kvmodem_rules.h and by --help). For example
+//
+//   # pattern   delay reply ; delay reply ...
+//   555*        2 RINGING ; 30 NO ANSWER
+//   *9          4 CONNECT 1200 ; 10 NO CARRIER
+//   *           3 BUSY
+//
+// --log FILE appends every line received and sent, with a timestamp.
+// --fast makes the far end ten times quicker; --delay-scale F multiplies every
+// reply delay by F. The escape guard time stays one second (register S12).
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tools/kvmodem_hayes.h"
+
+namespace {
+
+using kvmodem::Millis;
+
+constexpr const char* kUsage =
+    "Usage: kvmodem --link PATH [--script FILE] [--log FILE] [--fast | --delay-scale F]\n"
+    "\n"
+    "A simulated Hayes modem on a pseudo-terminal. PATH becomes a symbolic link to\n"
+    "the terminal; open it as a serial port. Ends on SIGTERM, SIGINT or SIGHUP.\n"
+    "\n"
+    "  --link PATH       where to put the link (an earlier link there is replaced)\n"
+    "  --script FILE     dial rules from FILE instead of the built-in ones\n"
+    "  --log FILE        append every line received (<) and sent (>) to FILE\n"
+    "  --fast            the far end answers ten times sooner\n"
+    "  --delay-scale F   multiply every reply delay by F (0 answers at once)\n"
+    "  --help            show this text\n"
+    "\n"
+    "Built-in dial rules, by the last digit of the number dialed:\n"
+    "  0-3 RINGING after 2 s, then the far end keeps ringing\n"
+    "  4-6 BUSY after 3 s   7 NO ANSWER after 6 s   8 NO DIALTONE after 2 s\n"
+    "  9   CONNECT 1200 after 4 s (a data call; +++ with 1 s guard times escapes)\n"
+    "Any character sent while a call is being set up stops it: NO CARRIER.\n"
+    "\n"
+    "Script format, one rule a line, the first matching rule wins; blank lines\n"
+    "and lines starting with # are ignored:\n"
+    "  PATTERN  [DELAY REPLY [; DELAY REPLY ...]]\n"
+    "  PATTERN  the number after ATDT/ATDP, blanks removed; * any run, ? any one\n"
+    "  DELAY    seconds after the previous reply (fractions allowed, up to 3600)\n"
+    "  REPLY    text up to the next ; or the end of the line. CONNECT... starts a\n"
+    "           data call; OK, BUSY, NO CARRIER, NO ANSWER, NO DIALTONE, ERROR end\n"
+    "           the attempt; other texts (RINGING) leave it going. In a data call\n"
+    "           NO CARRIER ends it and other texts arrive as lines of data.\n"
+    "  A pattern without replies rings silently; an unmatched number gets\n"
+    "  NO CARRIER after 1 s.\n"
+    "Example:\n"
+    "  555*   2 RINGING ; 30 NO ANSWER\n"
+    "  *9     4 CONNECT 1200 ; 10 NO CARRIER\n"
+    "  *      3 BUSY\n";
+
+// Output for a host that reads nothing is kept up to this much.
+constexpr size_t kPendingLimit = 1 << 16;
+
+volatile sig_atomic_t gStop = 0;
+
+void OnStopSignal(int) {
+  gStop = 1;
+}
+
+struct Options {
+  std::string link;
+  std::string script;
+  std::string log;
+  double delayScale = 1.0;
+};
+
+[[noreturn]] void Fail(const std::string& message, int status = 1) {
+  std::fprintf(stderr, "kvmodem: %s\n", message.c_str());
+  std::exit(status);
+}
+
+bool ParseScale(const std::string& text, double& scale) {
+  char* end = nullptr;
+  errno = 0;
+  scale = std::strtod(text.c_str(), &end);
+  return !text.empty() && end != nullptr && *end == '\0' && errno == 0 && scale >= 0 &&
+         scale <= 1000;
+}
+
+Options ParseOptions(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    std::string value;
+    size_t eq = arg.find('=');
+    bool inlineValue = arg.rfind("--", 0) == 0 && eq != std::string::npos;
+    if (inlineValue) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+    }
+    auto next = [&]() -> std::string {
+      if (inlineValue) return value;
+      if (i + 1 >= argc) Fail(arg + " needs a value\n" + kUsage, 2);
+      return argv[++i];
+    };
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    } else if (arg == "--link") {
+      o.link = next();
+    } else if (arg == "--script") {
+      o.script = next();
+    } else if (arg == "--log") {
+      o.log = next();
+    } else if (arg == "--fast") {
+      o.delayScale = 0.1;
+    } else if (arg == "--delay-scale") {
+      std::string text = next();
+      if (!ParseScale(text, o.delayScale)) Fail("--delay-scale: '" + text + "' is not a factor", 2);
+    } else {
+      Fail("unknown argument '" + arg + "'\n" + kUsage, 2);
+    }
+  }
+  if (o.link.empty()) Fail(std::string("--link PATH is required\n") + kUsage, 2);
+  return o;
+}
+
+kvmodem::DialRules LoadRules(const std::string& path) {
+  if (path.empty()) return kvmodem::DialRules::BuiltIn();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) Fail(path + ": " + std::strerror(errno), 2);
+  std::ostringstream text;
+  text << in.rdbuf();
+  kvmodem::DialRules rules;
+  std::string error;
+  if (!kvmodem::DialRules::FromScript(text.str(), rules, error)) Fail(path + ": " + error, 2);
+  return rules;
+}
+
+Millis MonotonicMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<Millis>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+class LogFile {
+ public:
+  explicit LogFile(const std::string& path) {
+    if (path.empty()) return;
+    file_ = std::fopen(path.c_str(), "a");
+    if (file_ == nullptr) Fail(path + ": " + std::strerror(errno));
+  }
+  ~LogFile() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
+  void Write(char direction, const std::string& text) {
+    if (file_ == nullptr) return;
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    tm local;
+    localtime_r(&ts.tv_sec, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+    std::fprintf(file_, "%s.%03ld %c %s\n", stamp, ts.tv_nsec / 1000000, direction,
+                 kvmodem::Printable(text).c_str());
+    std::fflush(file_);
+  }
+
+ private:
+  FILE* file_ = nullptr;
+};
+
+// The pseudo-terminal. kvmodem keeps its terminal side open too, so that the
+// line stays up while no program has it open (otherwise every poll would
+// report a hang-up) and so that its raw settings stay in force.
+struct Pty {
+  int master = -1;
+  int slave = -1;
+  std::string slaveName;
+};
+
+Pty OpenPty() {
+  Pty p;
+  p.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (p.master < 0 || grantpt(p.master) != 0 || unlockpt(p.master) != 0) {
+    Fail(std::string("cannot create a pseudo-terminal: ") + std::strerror(errno));
+  }
+  char name[PATH_MAX];
+  if (ptsname_r(p.master, name, sizeof name) != 0) {
+    Fail(std::string("cannot name the pseudo-terminal: ") + std::strerror(errno));
+  }
+  p.slaveName = name;
+  p.slave = open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (p.slave < 0) Fail(p.slaveName + ": " + std::strerror(errno));
+  // Raw from the start: with the default echo the terminal side would hand the
+  // modem's own answers back to it as commands.
+  termios t;
+  if (tcgetattr(p.slave, &t) == 0) {
+    cfmakeraw(&t);
+    cfsetspeed(&t, B1200);
+    tcsetattr(p.slave, TCSANOW, &t);
+  }
+  fcntl(p.master, F_SETFL, fcntl(p.master, F_GETFL) | O_NONBLOCK);
+  return p;
+}
+
+void MakeLink(const std::string& target, const std::string& link) {
+  struct stat st;
+  if (lstat(link.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+    Fail(link + " exists and is not a symbolic link; not replacing it");
+  }
+  // Made beside the link and renamed over it, so the name never dangles.
+  std::string temp = link + ".kvmodem-" + std::to_string(getpid());
+  unlink(temp.c_str());
+  if (symlink(target.c_str(), temp.c_str()) != 0) Fail(link + ": " + std::strerror(errno));
+  if (rename(temp.c_str(), link.c_str()) != 0) {
+    int e = errno;
+    unlink(temp.c_str());
+    Fail(link + ": " + std::strerror(e));
+  }
+}
+
+// Removes the link unless another kvmodem has replaced it meanwhile.
+void RemoveLink(const std::string& target, const std::string& link) {
+  char buf[PATH_MAX];
+  ssize_t n = readlink(link.c_str(), buf, sizeof buf);
+  if (n > 0 && std::string(buf, static_cast<size_t>(n)) == target) unlink(link.c_str());
+}
+
+void Drain(int master, std::string& pending) {
+  while (!pending.empty()) {
+    ssize_t n = write(master, pending.data(), pending.size());
+    if (n > 0) {
+      pending.erase(0, static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;  // the terminal side is full: the rest waits for POLLOUT
+    }
+  }
+}
+
+void Serve(const Pty& pty, kvmodem::HayesModem& modem, LogFile& log, const sigset_t& waitMask) {
+  std::string pending;
+  Millis quietUntil = 0;  // after a read error, a pause instead of a busy loop
+  while (!gStop) {
+    Millis now = MonotonicMs();
+    std::optional<Millis> due = modem.NextDeadline();
+    Millis wait = due ? (*due > now ? *due - now : 0) : -1;
+    if (quietUntil > now && (wait < 0 || wait > quietUntil - now)) wait = quietUntil - now;
+    pollfd p{pty.master, 0, 0};
+    if (quietUntil <= now) p.events |= POLLIN;
+    if (!pending.empty()) p.events |= POLLOUT;
+    timespec timeout{static_cast<time_t>(wait / 1000), static_cast<long>(wait % 1000) * 1000000};
+    int ready = ppoll(&p, 1, wait < 0 ? nullptr : &timeout, &waitMask);
+    if (ready < 0 && errno != EINTR) Fail(std::string("poll: ") + std::strerror(errno));
+    now = MonotonicMs();
+    if (ready > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
+      char chunk[4096];
+      ssize_t n = read(pty.master, chunk, sizeof chunk);
+      if (n > 0) {
+        modem.Receive(std::string_view(chunk, static_cast<size_t>(n)), now);
+      } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        quietUntil = now + 100;
+      }
+    }
+    modem.Advance(now);
+    for (const kvmodem::LogLine& line : modem.TakeLog()) log.Write(line.direction, line.text);
+    pending += modem.TakeOutput();
+    if (pending.size() > kPendingLimit) pending.erase(0, pending.size() - kPendingLimit);
+    Drain(pty.master, pending);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options = ParseOptions(argc, argv);
+  kvmodem::DialRules rules = LoadRules(options.script);
+  LogFile log(options.log);
+
+  // The stop signals are let through only while waiting in ppoll, so one that
+  // arrives between two waits is not missed.
+  sigset_t stopSignals, waitMask;
+  sigemptyset(&stopSignals);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&stopSignals, sig);
+  sigprocmask(SIG_BLOCK, &stopSignals, &waitMask);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigdelset(&waitMask, sig);
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaction(sig, &action, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  Pty pty = OpenPty();
+  kvmodem::HayesModem modem(rules, options.delayScale);
+  MakeLink(pty.slaveName, options.link);
+  log.Write('-', "kvmodem on " + pty.slaveName + ", linked as " + options.link);
+
+  Serve(pty, modem, log, waitMask);
+
+  RemoveLink(pty.slaveName, options.link);
+  log.Write('-', "ended");
+  close(pty.slave);
+  close(pty.master);
+  return 0;
+}
