@@ -142,6 +142,10 @@ bool Terminal::Create(std::string& error) {
       return false;
     }
   }
+  // The size comes from the terminal itself: LINES and COLUMNS left in the
+  // environment by a shell would pin it and hide every later resize.
+  use_env(FALSE);
+  use_tioctl(TRUE);
   SCREEN* screen = newterm(nullptr, out, in);
   if (screen == nullptr) {
     error = "the terminal cannot be set up";
