@@ -175,9 +175,11 @@ used=$(($(cpu) - before))
 [ "$used" -le 3 ] || fail "idle for 3 s, the probe used $used clock ticks"
 
 # --- Hand-over ------------------------------------------------------------
+# A program that is not there: the terminal is not given back meanwhile.
 tm send-keys -t probe m
 expect_row 6 "EXEC 53"
 expect_row 1 "GLYPHS: ☺←• ⌂♪◙○█"
+grep -qF "${ESC}[?1049l" "$work/out.log" && fail "the terminal was given back for a missing program"
 
 # --- Quitting ---------------------------------------------------------------
 tm send-keys -t probe q
