@@ -56,6 +56,7 @@ bool Small() {
   return LINES < kScreenRows || COLS < kScreenCols;
 }
 
+// What tputs hands over for one sequence of our own.
 std::string collected;
 int Collect(int c) {
   collected += static_cast<char>(c);
@@ -80,8 +81,6 @@ void Terminal::Send(const char* sequence) {
     left -= static_cast<size_t>(n);
   }
 }
-
-namespace {}  // namespace
 
 const Terminal::Caps& Terminal::Describe() {
   if (caps_.known) return caps_;
