@@ -237,6 +237,19 @@ TEST(Hayes, DataCallIsSilentUntilEscapedThenHangsUpOrResumes) {
   EXPECT_EQ(m.Send("ATO\r"), "ATO\r\r\nERROR\r\n");
 }
 
+TEST(Hayes, HostLettingGoOfTheLineHangsUpUnlessToldToIgnoreIt) {
+  for (const char* dtr : {"&D2", "&D0"}) {
+    SCOPED_TRACE(dtr);
+    Modem m;
+    m.Send(std::string("ATE0") + dtr + "\r");
+    m.Send("ATDT5551239\r");
+    m.Wait(4000);
+    m.modem.HostClosed();
+    EXPECT_EQ(m.Wait(10000), "");
+    EXPECT_EQ(m.modem.state(), dtr[2] == '0' ? LineState::Online : LineState::Idle);
+  }
+}
+
 TEST(Hayes, ScriptedFarEndTalksAndHangsUp) {
   DialRules rules;
   std::string error;

@@ -137,6 +137,21 @@ TEST_F(KvmodemLink, AnswersTheProgramsCommandsAndHoldsTheLineExclusively) {
   EXPECT_NE(logged.find(" < <CR>\n"), std::string::npos) << logged;
 }
 
+TEST_F(KvmodemLink, ClosingThePortInADataCallHangsUp) {
+  ASSERT_EQ(Start(), -1);
+  {
+    SerialPort port;
+    ASSERT_EQ(port.Open(link.string(), ProgramSettings()), 0);
+    ASSERT_EQ(port.Write("ATDT5551239\r"), 0);
+    ASSERT_NE(ReadUntil(port, "CONNECT 1200\r\n").find("CONNECT 1200"), std::string::npos);
+  }
+  // Had the call stayed up, these commands would be data for the far end.
+  SerialPort port;
+  ASSERT_EQ(port.Open(link.string(), ProgramSettings()), 0);
+  ASSERT_EQ(port.Write("AT\r"), 0);
+  EXPECT_EQ(ReadUntil(port, "OK\r\n"), "AT\r\r\nOK\r\n");
+}
+
 TEST_F(KvmodemLink, EndsOnSigtermAndTheNextWriteFailsAsDeviceGone) {
   ASSERT_EQ(Start(), -1);
   SerialPort port;

@@ -7,6 +7,8 @@
 // (replacing an earlier link there, never another kind of file) and answers
 // what arrives there as the interpreter in kvmodem_hayes.h does, until SIGTERM,
 // SIGINT or SIGHUP; then it removes the link, if the link is still its own.
+// A pseudo-terminal has no DTR: the last program closing the terminal side
+// stands for DTR dropping, and hangs a call up (unless AT&D0).
 // It waits in poll() and uses no CPU while idle.
 //
 // --script FILE replaces the built-in dial rules with a table; one rule a line:
@@ -25,6 +27,7 @@
 // reply delay by F. The escape guard time stays one second (register S12).
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -263,7 +266,46 @@ void Drain(int master, std::string& pending) {
   }
 }
 
-void Serve(const Pty& pty, kvmodem::HayesModem& modem, LogFile& log, const sigset_t& waitMask) {
+// Watches the terminal side being opened and closed by other programs. A
+// pseudo-terminal has no DTR line; the host closing its last descriptor stands
+// for it, so that a program that ends in the middle of a call leaves the modem
+// on-hook, as a modem set to &D2 would be.
+class HostWatch {
+ public:
+  explicit HostWatch(const std::string& slaveName) {
+    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ >= 0 && inotify_add_watch(fd_, slaveName.c_str(), IN_OPEN | IN_CLOSE) < 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~HostWatch() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int fd() const { return fd_; }
+  // Takes the events in; true when the last host descriptor has been closed.
+  bool LastClosed() {
+    bool closed = false;
+    alignas(inotify_event) char buf[4096];
+    ssize_t n;
+    while ((n = read(fd_, buf, sizeof buf)) > 0) {
+      for (ssize_t i = 0; i < n;) {
+        const inotify_event* e = reinterpret_cast<const inotify_event*>(buf + i);
+        if (e->mask & IN_OPEN) ++opens_;
+        if ((e->mask & IN_CLOSE) && opens_ > 0 && --opens_ == 0) closed = true;
+        i += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+    return closed;
+  }
+
+ private:
+  int fd_ = -1;
+  int opens_ = 0;
+};
+
+void Serve(const Pty& pty, HostWatch& host, kvmodem::HayesModem& modem, LogFile& log,
+           const sigset_t& waitMask) {
   std::string pending;
   Millis quietUntil = 0;  // after a read error, a pause instead of a busy loop
   while (!gStop) {
@@ -271,14 +313,21 @@ void Serve(const Pty& pty, kvmodem::HayesModem& modem, LogFile& log, const sigse
     std::optional<Millis> due = modem.NextDeadline();
     Millis wait = due ? (*due > now ? *due - now : 0) : -1;
     if (quietUntil > now && (wait < 0 || wait > quietUntil - now)) wait = quietUntil - now;
-    pollfd p{pty.master, 0, 0};
-    if (quietUntil <= now) p.events |= POLLIN;
-    if (!pending.empty()) p.events |= POLLOUT;
+    pollfd fds[2] = {{pty.master, 0, 0}, {host.fd(), POLLIN, 0}};
+    if (quietUntil <= now) fds[0].events |= POLLIN;
+    if (!pending.empty()) fds[0].events |= POLLOUT;
     timespec timeout{static_cast<time_t>(wait / 1000), static_cast<long>(wait % 1000) * 1000000};
-    int ready = ppoll(&p, 1, wait < 0 ? nullptr : &timeout, &waitMask);
+    int ready = ppoll(fds, 2, wait < 0 ? nullptr : &timeout, &waitMask);
     if (ready < 0 && errno != EINTR) Fail(std::string("poll: ") + std::strerror(errno));
     now = MonotonicMs();
-    if (ready > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR))) {
+    // Before the bytes: a host that closed and opened again has its commands
+    // taken in command mode.
+    if (ready > 0 && (fds[1].revents & POLLIN) && host.LastClosed()) {
+      // What the host did not read goes with it, as the next opening discards it.
+      modem.HostClosed();
+      pending.clear();
+    }
+    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
       char chunk[4096];
       ssize_t n = read(pty.master, chunk, sizeof chunk);
       if (n > 0) {
@@ -317,10 +366,12 @@ int main(int argc, char** argv) {
 
   Pty pty = OpenPty();
   kvmodem::HayesModem modem(rules, options.delayScale);
+  HostWatch host(pty.slaveName);  // before the link, so that no opening is missed
   MakeLink(pty.slaveName, options.link);
   log.Write('-', "kvmodem on " + pty.slaveName + ", linked as " + options.link);
+  if (host.fd() < 0) log.Write('-', "cannot watch the line being closed; calls stay up then");
 
-  Serve(pty, modem, log, waitMask);
+  Serve(pty, host, modem, log, waitMask);
 
   RemoveLink(pty.slaveName, options.link);
   log.Write('-', "ended");

@@ -59,8 +59,10 @@ constexpr DigitCommand kDigitCommands[] = {
 
 // The '&' commands accepted, with the largest digit each takes.
 constexpr DigitCommand kAmpersandCommands[] = {
-    {'C', 1, nullptr}, {'D', 3, nullptr}, {'F', 0, nullptr}, {'K', 6, nullptr},
-    {'Q', 6, nullptr}, {'S', 1, nullptr}, {'W', 1, nullptr}, {'Y', 1, nullptr},
+    {'C', 1, nullptr}, {'D', 3, &ModemSettings::dtrMode},
+    {'F', 0, nullptr}, {'K', 6, nullptr},
+    {'Q', 6, nullptr}, {'S', 1, nullptr},
+    {'W', 1, nullptr}, {'Y', 1, nullptr},
 };
 
 char Upper(char c) {
@@ -167,6 +169,14 @@ void HayesModem::Advance(Millis now) {
       return;
     }
   }
+}
+
+void HayesModem::HostClosed() {
+  line_.clear();
+  lineTooLong_ = false;
+  if (settings_.dtrMode == 0 || state_ == LineState::Idle) return;
+  Log('-', "the host let go of the line (DTR off)");
+  HangUp();
 }
 
 std::optional<Millis> HayesModem::NextDeadline() const {
@@ -297,6 +307,7 @@ HayesModem::Outcome HayesModem::RunCommands(const std::string& body, Millis now)
         if (cmd == nullptr || !ReadNumber(body, i, value) || value > cmd->max) {
           return Outcome::Error;
         }
+        if (cmd->setting != nullptr) settings_.*(cmd->setting) = value;
         if (letter == 'F') settings_ = ModemSettings();
         break;
       }

@@ -17,7 +17,8 @@
 //   Sn=v, Sn?   set or show a register (S2 escape character, S3 end of line,
 //               S4 line feed, S5 backspace, S12 escape guard time in 1/50 s)
 //   Z           reset to the defaults (E1 Q0 V1 X4) and hang up; ends the line
-//   &C &D &F &K &Q &S &W &Y with a digit; &F also restores the defaults
+//   &C &D &F &K &Q &S &W &Y with a digit; &F also restores the defaults;
+//               &D0 ignores the host closing the line, &D1-&D3 hang up then
 // A command it does not know, or a value out of range, gives ERROR; commands
 // before it on the line have taken effect.
 //
@@ -54,12 +55,13 @@ enum class LineState {
   OnlineCommand,  // command mode with a data call up (after +++)
 };
 
-// The settings ATZ restores: E1 Q0 V1 X4 and the registers' factory values.
+// The settings ATZ restores: E1 Q0 V1 X4 &D2 and the registers' factory values.
 struct ModemSettings {
   int echo = 1;
   int quiet = 0;
   int verbose = 1;
   int resultSet = 4;  // X
+  int dtrMode = 2;    // &D: 0 ignores the host letting go of the line, else hangs up
   std::array<int, 256> s = FactoryRegisters();
 
   static std::array<int, 256> FactoryRegisters();
@@ -82,6 +84,9 @@ class HayesModem {
   void Receive(std::string_view bytes, Millis now);
   // Lets time pass up to `now`: replies of the far end, the end of an escape.
   void Advance(Millis now);
+  // The host has closed the line (on a real modem, DTR has dropped): a call
+  // is hung up, without a result code, unless &D0 is set.
+  void HostClosed();
   // When the next timed event is due; none while nothing is pending.
   std::optional<Millis> NextDeadline() const;
 
