@@ -41,6 +41,12 @@ std::string CommandSafe(std::string number) {
   return number;
 }
 
+// Sends a command during a call. A modem that cannot take it has gone (its
+// device vanished); the program goes on as a phone directory.
+void SendDuringCall(Ui& ui, ModemState& modem, const std::string& text) {
+  if (SendToModem(ui, modem, text) != 0) modem.ModemPort = 0;
+}
+
 // What ended a wait for the modem or the user.
 struct Event {
   std::string response;
@@ -107,7 +113,7 @@ void HangUpConnection(Ui& ui, ModemState& modem) {
   // In the colours the wait left: the clock's black on white when it ticked.
   ShowField(ui, " Hanging up...Wait...                ", kStatusRow, kStatusCol, kWideField);
   DelaySeconds(ui, 2);
-  SendToModem(ui, modem, "+++");
+  SendDuringCall(ui, modem, "+++");
   DelaySeconds(ui, 2);
   HangUp(ui, modem);
 }
@@ -189,7 +195,7 @@ void DialNumber(Ui& ui, ModemState& modem, const std::string& dialCommand, const
       e = WaitForEvent(ui, modem, false);
       if (e.response.empty()) {
         // A key or a button while the modem dials: a carriage return stops it.
-        SendToModem(ui, modem, "\r");
+        SendDuringCall(ui, modem, "\r");
         dialResult = e.Answered() ? -1 : 0;
         return;
       }
@@ -200,7 +206,7 @@ void DialNumber(Ui& ui, ModemState& modem, const std::string& dialCommand, const
           HangUpConnection(ui, modem);
           return;
         }
-        SendToModem(ui, modem, "\r");
+        SendDuringCall(ui, modem, "\r");
         if (next.Answered()) dialResult = -1;
         return;
       }

@@ -188,6 +188,13 @@ TEST_F(DialFixture, AFailedWriteReturnsTheErrorAtOnce) {
   EXPECT_EQ(trap.ErrCode, err::DeviceIo);
 }
 
+TEST_F(DialFixture, AModemThatVanishesDuringTheCallIsTakenOutOfUse) {
+  modem.On("ATDT", kRinging, 1);
+  os.After(3).Then([&] { modem.gone = true; }).Key(key::Esc);
+  EXPECT_EQ(Dial(), -1);  // the call itself was answered on the handset
+  EXPECT_EQ(line.ModemPort, 0);
+}
+
 TEST_F(DialFixture, DemonDialsTwentyFiveTimesAboutOneSecondPerStep) {
   settings.DemonDelay = 20;
   modem.On("ATDT", kBusy, 1);

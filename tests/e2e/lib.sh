@@ -1,0 +1,125 @@
+# Shared pieces of the end-to-end tests of kv63: a private tmux server at
+# 80 x 25 (TERM=tmux-256color), the program started in a scratch directory
+# through a wrapper that records the terminal settings before and after and the
+# program's status, and polling of capture-pane for what the screen shows.
+#
+# A test sources this file with the directory of the built programs as $1.
+
+set -euo pipefail
+
+bin=$(cd "${1:?usage: $0 BIN_DIR}" && pwd)
+work=$(mktemp -d)
+failures=0
+cat >"$work/tmux.conf" <<'EOF'
+set -g status off
+set -s escape-time 0
+set -g default-terminal tmux-256color
+set -g remain-on-exit on
+EOF
+
+tm() { tmux -S "$work/tmux.sock" -f "$work/tmux.conf" "$@"; }
+modem_pid=""
+cleanup() {
+  tm kill-server 2>/dev/null || true
+  [ -z "$modem_pid" ] || kill "$modem_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+screen() { tm capture-pane -p -t kv; }
+colours() { tm capture-pane -p -e -t kv; }
+row() { screen | sed -n "${1}p"; }
+fail() {
+  echo "FAIL: $*" >&2
+  echo "--- screen:" >&2
+  screen >&2 || true
+  failures=$((failures + 1))
+}
+
+# Polls until the command succeeds, for up to $timeout seconds (default 10).
+eventually() {
+  local tries=$(( ${timeout:-10} * 20 ))
+  local i
+  for ((i = 0; i < tries; i++)); do
+    if "$@"; then return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
+shows() { screen | grep -qF -- "$1"; }
+expect_screen() { eventually shows "$1" || fail "screen never showed: $1"; }
+expect_gone() {
+  local text=$1
+  not_shown() { ! shows "$text"; }
+  eventually not_shown || fail "screen still shows: $text"
+}
+row_has() { row "$1" | grep -qF -- "$2"; }
+expect_row() { eventually row_has "$1" "$2" || fail "row $1 is '$(row "$1")', without '$2'"; }
+
+# The program in the scratch directory $work/dir, started with the given
+# words, and environment settings from $env_extra. KORVA_COM1/2 point nowhere
+# unless the test links a modem.
+start_kv63() {
+  mkdir -p "$work/dir"
+  rm -f "$work/status" "$work/stty.before" "$work/stty.after" "$work/go" "$work/out.log"
+  cat >"$work/run.sh" <<EOF
+cd "$work/dir"
+while [ ! -e "$work/go" ]; do sleep 0.02; done
+stty -a >"$work/stty.before"
+sh -c 'echo \$\$ >"\$0"; exec "\$@"' "$work/pid" "$bin/kv63" "\$@" 2>"$work/stderr"
+echo "status \$?" >"$work/status"
+stty -a >"$work/stty.after"
+EOF
+  tm kill-session -t kv 2>/dev/null || true
+  tm new-session -d -x 80 -y 25 -s kv \
+    "env TERM=tmux-256color LANG=C.UTF-8 KORVA_SOUND=off KORVA_COM1=${KORVA_COM1:-$work/nocom1} KORVA_COM2=$work/nocom2 ${env_extra:-} sh $work/run.sh $*"
+  tm pipe-pane -o -t kv "cat >>$work/out.log"
+  touch "$work/go"
+}
+
+has_status() { [ -s "$work/status" ]; }
+# Waits for the program to end and checks its exit status and that the
+# terminal's settings are as they were before it started.
+expect_ended() {
+  local want=$1
+  eventually has_status || { fail "the program did not end"; return; }
+  grep -qx "status $want" "$work/status" || fail "ended with $(cat "$work/status"), not $want"
+  cmp -s "$work/stty.before" "$work/stty.after" || fail "terminal settings changed"
+}
+
+# The main menu's highlighted item: its text in blue on light grey.
+menu_highlight() {
+  colours | grep -F $'\e[34m\e[47m' | grep -oE '(DIAL SELECTED NUMBER|HANGUP|SELECT A NUMBER|SEARCH THE DIRECTORY|REPEAT THE SEARCH|UPDATE THE DIRECTORY|NUMBER FROM KEYBOARD|EDIT PREFIXES|LOG THIS CALL|GET NEW DIRECTORY|PROGRAM SETUP AND INFO|UTILITIES|QUIT THIS PROGRAM)' | head -1
+}
+highlight_is() { [ "$(menu_highlight)" = "$1" ]; }
+expect_highlight() { eventually highlight_is "$1" || fail "highlighted '$(menu_highlight)', not '$1'"; }
+
+keys() { tm send-keys -t kv "$@"; }
+
+# An X10 mouse report: button (0 left, 2 right, 3 release), column and row from 1.
+mouse() {
+  local b=$1 col=$2 r=$3
+  tm send-keys -t kv -H 1b 5b 4d "$(printf %x $((32 + b)))" "$(printf %x $((32 + col)))" \
+    "$(printf %x $((32 + r)))"
+}
+click() {
+  mouse 0 "$1" "$2"
+  mouse 3 "$1" "$2"
+}
+
+# A simulated modem linked at $work/modem, logging to $work/modem.log.
+start_modem() {
+  "$bin/kvmodem" --link "$work/modem" --log "$work/modem.log" "$@" &
+  modem_pid=$!
+  local i
+  for ((i = 0; i < 100; i++)); do [ -e "$work/modem" ] && break; sleep 0.05; done
+  export KORVA_COM1="$work/modem"
+}
+
+finish() {
+  if [ "$failures" -gt 0 ]; then
+    echo "$failures check(s) failed" >&2
+    exit 1
+  fi
+  echo "ok"
+}
