@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "platform/serial.h"
 
 namespace korva {
@@ -71,6 +74,33 @@ INSTANTIATE_TEST_SUITE_P(Serial, DeviceTextRefused,
                                            "",
                                            "COM1",  // no colon
                                            "COM0:1200", "LPT1:1200"));
+
+// Whatever COMPORT holds, the text either is refused or gives settings the
+// port can be opened with.
+TEST(Serial, ArbitraryDeviceTextsGiveUsableSettingsOrNone) {
+  std::mt19937 random(3);
+  const std::string alphabet = "COMcom12:, 0123456789NEOMSXnop.-+\t";
+  int accepted = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = i % 2 ? "COM1:" : "";
+    int n = static_cast<int>(random() % 24);
+    for (int k = 0; k < n; ++k) {
+      text += random() % 8 ? alphabet[random() % alphabet.size()] : static_cast<char>(random());
+    }
+    SerialSettings s;
+    if (!ParseDeviceText(text, s)) continue;
+    ++accepted;
+    SerialSettings probe = s;
+    EXPECT_GE(s.port, 1) << text;
+    EXPECT_NE(std::string("NEOMS").find(s.parity), std::string::npos) << text;
+    EXPECT_TRUE(s.dataBits >= 5 && s.dataBits <= 8) << text;
+    EXPECT_TRUE(s.stopBits == 1 || s.stopBits == 2) << text;
+    EXPECT_TRUE(s.openTimeoutMs >= 0 && s.openTimeoutMs <= 65535) << text;
+    // The speed is one the line can be set to: a text with it alone is accepted.
+    EXPECT_TRUE(ParseDeviceText("COM1:" + std::to_string(s.speed), probe)) << text;
+  }
+  EXPECT_GT(accepted, 0);
+}
 
 }  // namespace
 }  // namespace korva

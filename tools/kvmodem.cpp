@@ -22,7 +22,9 @@
 //   *9          4 CONNECT 1200 ; 10 NO CARRIER
 //   *           3 BUSY
 //
-// --log FILE appends every line received and sent, with a timestamp.
+// --log FILE appends every line received (<) and sent (>) and what the modem
+// did (-), one a line after a local timestamp with milliseconds; control
+// characters are written as <CR>, <LF> or <xx>. Echo is not logged again.
 // --fast makes the far end ten times quicker; --delay-scale F multiplies every
 // reply delay by F. The escape guard time stays one second (register S12).
 #include <fcntl.h>
@@ -57,7 +59,8 @@ constexpr const char* kUsage =
     "\n"
     "  --link PATH       where to put the link (an earlier link there is replaced)\n"
     "  --script FILE     dial rules from FILE instead of the built-in ones\n"
-    "  --log FILE        append every line received (<) and sent (>) to FILE\n"
+    "  --log FILE        append every line received (<) and sent (>), and what the\n"
+    "                    modem did (-), to FILE: \"YYYY-MM-DD HH:MM:SS.mmm < ATDT5551234\"\n"
     "  --fast            the far end answers ten times sooner\n"
     "  --delay-scale F   multiply every reply delay by F (0 answers at once)\n"
     "  --help            show this text\n"
@@ -67,6 +70,8 @@ constexpr const char* kUsage =
     "  4-6 BUSY after 3 s   7 NO ANSWER after 6 s   8 NO DIALTONE after 2 s\n"
     "  9   CONNECT 1200 after 4 s (a data call; +++ with 1 s guard times escapes)\n"
     "Any character sent while a call is being set up stops it: NO CARRIER.\n"
+    "When the last program that opened the line closes it, a call is hung up, as\n"
+    "when DTR drops (AT&D0 turns that off).\n"
     "\n"
     "Script format, one rule a line, the first matching rule wins; blank lines\n"
     "and lines starting with # are ignored:\n"
@@ -126,7 +131,7 @@ Options ParseOptions(int argc, char** argv) {
     }
     auto next = [&]() -> std::string {
       if (inlineValue) return value;
-      if (i + 1 >= argc) Fail(arg + " needs a value\n" + kUsage, 2);
+      if (i + 1 >= argc) Fail(arg + " needs a value (see --help)", 2);
       return argv[++i];
     };
     if (arg == "--help" || arg == "-h") {
@@ -144,10 +149,10 @@ Options ParseOptions(int argc, char** argv) {
       std::string text = next();
       if (!ParseScale(text, o.delayScale)) Fail("--delay-scale: '" + text + "' is not a factor", 2);
     } else {
-      Fail("unknown argument '" + arg + "'\n" + kUsage, 2);
+      Fail("unknown argument '" + arg + "' (see --help)", 2);
     }
   }
-  if (o.link.empty()) Fail(std::string("--link PATH is required\n") + kUsage, 2);
+  if (o.link.empty()) Fail("--link PATH is required (see --help)", 2);
   return o;
 }
 
