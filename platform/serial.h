@@ -18,8 +18,11 @@ struct SerialSettings {
   int openTimeoutMs = 0;  // OPn: how long opening waits for DSR; 0 does not wait
 };
 
-// Reads a device text; false when it is not one (a bad speed, parity, data or
-// stop bits).
+// Reads a device text: "COMn:" then speed, parity, data bits and stop bits,
+// then options of which OPn (the DSR wait in ms, 10000 without n) counts and
+// RS CS DS CD LF PE ASC BIN TB RB are accepted and ignored. False, with
+// `settings` untouched, when it is not one (a speed the line cannot be set to,
+// a bad parity, data or stop bits, an unknown option).
 bool ParseDeviceText(const std::string& text, SerialSettings& settings);
 
 // The termios control flags (c_cflag, without the speed) that give the
