@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
 #include "platform/errors.h"
 #include "ui/beeps.h"
@@ -28,18 +27,37 @@ UpperKey Upper(const Field& key) {
   return u;
 }
 
-// The decreasing-gap exchange sort on elements 1..n, over upper-cased copies of
-// the keys that move with their elements.
-void ExchangeSort(std::vector<IndexEntry>& index, std::vector<UpperKey>& keys, int n) {
+// An element being sorted: its upper-cased key as four big-endian words (so
+// that comparing the words compares the bytes, unsigned, in order) and the
+// index element it came from.
+struct SortItem {
+  std::array<uint64_t, 4> words;
+  int slot;
+};
+
+SortItem MakeItem(const Field& key, int slot) {
+  const UpperKey u = Upper(key);
+  SortItem item{{}, slot};
+  for (int w = 0; w < 4; ++w) {
+    uint64_t v;
+    std::memcpy(&v, u.data() + w * 8, sizeof v);
+    item.words[w] = __builtin_bswap64(v);  // the first byte most significant
+  }
+  return item;
+}
+
+bool Greater(const SortItem& a, const SortItem& b) { return a.words > b.words; }
+
+// The decreasing-gap exchange sort on items 1..n, exchanging whole items.
+void ExchangeSort(std::vector<SortItem>& items, int n) {
   for (int gap = n + 1; gap > 0; gap /= 2) {
     int bound = n - gap;
     int lastSwap;
     do {
       lastSwap = 0;
       for (int i = 1; i <= bound; ++i) {
-        if (keys[i] > keys[i + gap]) {
-          std::swap(index[i], index[i + gap]);
-          std::swap(keys[i], keys[i + gap]);
+        if (Greater(items[i], items[i + gap])) {
+          std::swap(items[i], items[i + gap]);
           lastSwap = i;
         }
       }
@@ -51,16 +69,14 @@ void ExchangeSort(std::vector<IndexEntry>& index, std::vector<UpperKey>& keys, i
 // When no two keys compare equal the sorted order is the only one there is, so
 // any correct sort gives exactly what the exchange passes give, much faster.
 // Returns false, changing nothing, when some keys are equal.
-bool SortDistinctKeys(std::vector<IndexEntry>& index, const std::vector<UpperKey>& keys, int n) {
-  std::vector<int> order(n);
-  std::iota(order.begin(), order.end(), 1);
-  std::sort(order.begin(), order.end(), [&](int a, int b) { return keys[a] < keys[b]; });
+bool SortDistinctKeys(std::vector<SortItem>& items, int n) {
+  std::vector<SortItem> sorted(items.begin() + 1, items.begin() + 1 + n);
+  std::sort(sorted.begin(), sorted.end(),
+            [](const SortItem& a, const SortItem& b) { return a.words < b.words; });
   for (int i = 1; i < n; ++i) {
-    if (keys[order[i - 1]] == keys[order[i]]) return false;
+    if (sorted[i - 1].words == sorted[i].words) return false;
   }
-  std::vector<IndexEntry> sorted(n);
-  for (int i = 0; i < n; ++i) sorted[i] = index[order[i]];
-  std::copy(sorted.begin(), sorted.end(), index.begin() + 1);
+  std::copy(sorted.begin(), sorted.end(), items.begin() + 1);
   return true;
 }
 
@@ -123,9 +139,12 @@ void LoadDirectory(Ui& ui, DirectoryState& dir) {
 void SortIndexByName(DirectoryState& dir) {
   const int n = dir.RecordCount - 1;
   if (n > 1) {
-    std::vector<UpperKey> keys(static_cast<size_t>(n) + 1);
-    for (int i = 1; i <= n; ++i) keys[i] = Upper(dir.SortIndex[i].Key);
-    if (!SortDistinctKeys(dir.SortIndex, keys, n)) ExchangeSort(dir.SortIndex, keys, n);
+    std::vector<SortItem> items(static_cast<size_t>(n) + 1);
+    for (int i = 1; i <= n; ++i) items[i] = MakeItem(dir.SortIndex[i].Key, i);
+    if (!SortDistinctKeys(items, n)) ExchangeSort(items, n);
+    std::vector<IndexEntry> sorted(static_cast<size_t>(n) + 1);
+    for (int i = 1; i <= n; ++i) sorted[i] = dir.SortIndex[items[i].slot];
+    std::copy(sorted.begin() + 1, sorted.end(), dir.SortIndex.begin() + 1);
   }
   RebuildDisplayNames(dir, std::max(n, 0));
 }
