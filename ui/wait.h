@@ -13,7 +13,7 @@ namespace korva {
 
 // How long one pass of a polling loop sleeps when nothing has arrived. Input
 // ends the sleep at once, so this costs no reaction time.
-constexpr double kPollSeconds = 0.02;
+constexpr double kPollSeconds = 0.05;
 
 // The next key from the keyboard buffer without waiting; 0 when there is none.
 KeyCode InKey(Ui& ui);

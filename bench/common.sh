@@ -1,0 +1,44 @@
+# Shared pieces of the benchmark scripts that measure the real programs: a
+# private tmux server at 80 x 25, the sample directory, CPU time from /proc.
+set -euo pipefail
+bin=$(cd "${1:-$(dirname "$0")/../build/bin}" && pwd)
+work=$(mktemp -d)
+printf 'set -g status off\nset -s escape-time 0\nset -g default-terminal tmux-256color\n' >"$work/tmux.conf"
+tm() { tmux -S "$work/tmux.sock" -f "$work/tmux.conf" "$@"; }
+modem_pid=""
+cleanup() {
+  tm kill-server 2>/dev/null || true
+  [ -z "$modem_pid" ] || kill "$modem_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$work/dir"
+cp "$bin/../sample/SAMPLE.DIR" "$work/dir/"
+printf '0,0,1,0,0,0,0,0,0,0\r\n' >"$work/dir/KORVA.CFG"
+
+start_kv63() {
+  tm new-session -d -x 80 -y 25 -s kv \
+    "cd $work/dir && echo \$\$ >$work/pid && exec env TERM=tmux-256color LANG=C.UTF-8 KORVA_SOUND=off KORVA_COM1=${KORVA_COM1:-$work/none} KORVA_COM2=$work/none $bin/kv63 /STANDALONE SAMPLE"
+}
+wait_for() {
+  local i
+  for ((i = 0; i < 300; i++)); do
+    tm capture-pane -p -t kv | grep -qF -- "$1" && return 0
+    sleep 0.05
+  done
+  echo "never saw: $1" >&2
+  exit 1
+}
+# Clock ticks of CPU (user + system) the process has used so far.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# Percentage of one core used by process $1 over $2 seconds.
+cpu_percent() {
+  local before after
+  before=$(cpu_ticks "$1")
+  sleep "$2"
+  after=$(cpu_ticks "$1")
+  awk -v b="$before" -v a="$after" -v s="$2" -v hz="$(getconf CLK_TCK)" \
+    'BEGIN { printf "%.2f", (a - b) * 100 / hz / s }'
+}
+# True when $1 < $2, for decimal numbers.
+below() { awk -v x="$1" -v y="$2" 'BEGIN { exit !(x < y) }'; }
