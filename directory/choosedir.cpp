@@ -63,20 +63,6 @@ void PrintAt(Ui& ui, int row, int col, const std::string& text) {
   Print(ui, text);
 }
 
-// Edits `text` in a field until Enter; Esc empties it and editing goes on.
-void EditUntilEnter(Ui& ui, std::string& text, int row, int left, int right) {
-  KeyCode lastKey = 0;
-  Locate(ui, row, left);
-  for (;;) {
-    EditLine(ui, text, left, right, lastKey);
-    if (lastKey == key::Enter) return;
-    if (lastKey == key::Esc) {
-      text.clear();
-      Locate(ui, row, left);
-    }
-  }
-}
-
 // "New file?": 88 for yes, 66 for no; a cancel asks again.
 int16_t AskNewFile(Ui& ui) {
   const std::array<std::string, 2> items = {"Yes - Create a new directory file",

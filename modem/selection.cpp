@@ -71,16 +71,7 @@ void EnterNumber(Ui& ui, std::string& number) {
   // The field shows the number's first 31 characters; the rest would run over the frame.
   PrintAt(ui, kRow, 21, "Number: " + number.substr(0, kRight - kLeft + 1));
   SetColour(ui, p.InputFore, p.InputBack);
-  Locate(ui, kRow, kLeft);
-  KeyCode lastKey = 0;
-  for (;;) {
-    EditLine(ui, number, kLeft, kRight, lastKey);
-    if (lastKey == key::Enter) break;
-    if (lastKey == key::Esc) {
-      number.clear();
-      Locate(ui, kRow, kLeft);
-    }
-  }
+  EditUntilEnter(ui, number, kRow, kLeft, kRight);
   const size_t first = number.find_first_not_of(' ');
   number = first == std::string::npos ? "" : number.substr(first);
   number.erase(number.find_last_not_of(' ') + 1);

@@ -9,6 +9,7 @@
 #include "setup/config.h"
 #include "tests/fake_platform.h"
 #include "tests/test_dir.h"
+#include "tests/ui_fixture.h"
 
 namespace korva {
 namespace {
@@ -110,13 +111,8 @@ TEST(SettingsFile, DamagedBytesNeverCrash) {
   }
 }
 
-struct ConfigFixture : ::testing::Test {
+struct ConfigFixture : testing::UiTest {
   TempDir tmp;
-  FakePlatform os;
-  Settings settings;
-  Palette palette = kColourPalette;
-  ErrorTrap trap;
-  Ui ui{os, settings, palette, trap};
   ConfigFixture() { os.workDir = tmp.path(); }
 
   std::string MessageShown(const std::string& configPath) {

@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "tests/fake_modem.h"
 #include "tests/fake_platform.h"
+#include "tests/ui_fixture.h"
 
 namespace korva {
 namespace {
@@ -21,13 +22,8 @@ constexpr const char* kBusy = "\r\nBUSY\r\n";
 constexpr const char* kRinging = "\r\nRINGING\r\n";
 
 // A platform, a modem on COM1 and the toolkit, afresh for every call.
-struct DialBench {
-  FakePlatform os;
+struct DialBench : testing::UiBench {
   FakeModem modem;
-  Settings settings;
-  Palette palette = kColourPalette;
-  ErrorTrap trap;
-  Ui ui{os, settings, palette, trap};
   ModemState line{1};
   std::vector<std::string> statuses;  // the status line each time it changed
   std::set<std::string> titles;       // the window titles shown

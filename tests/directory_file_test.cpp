@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "tests/fake_platform.h"
 #include "tests/test_dir.h"
+#include "tests/ui_fixture.h"
 
 namespace korva {
 namespace {
@@ -39,13 +40,8 @@ std::string DirectoryBytes(std::initializer_list<std::string> names) {
   return bytes;
 }
 
-struct DirectoryFixture : ::testing::Test {
+struct DirectoryFixture : testing::UiTest {
   TempDir tmp;
-  FakePlatform os;
-  Settings settings;
-  Palette palette = kColourPalette;
-  ErrorTrap trap;
-  Ui ui{os, settings, palette, trap};
   DirectoryState dir;
 
   DirectoryFixture() { os.workDir = tmp.path(); }

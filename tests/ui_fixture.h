@@ -11,14 +11,16 @@
 
 namespace korva::testing {
 
-class UiTest : public ::testing::Test {
- protected:
+struct UiBench {
   FakePlatform os;
   Settings settings;
   Palette palette = kColourPalette;
   ErrorTrap trap;
   Ui ui{os, settings, palette, trap};
+};
 
+class UiTest : public ::testing::Test, public UiBench {
+ protected:
   void UseMonochrome() { palette = kMonochromePalette; }
 };
 

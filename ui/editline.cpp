@@ -145,4 +145,17 @@ void EditLine(Ui& ui, std::string& text, int left, int right, KeyCode& lastKey) 
   ShowCursor(ui, false);
 }
 
+void EditUntilEnter(Ui& ui, std::string& text, int row, int left, int right) {
+  KeyCode lastKey = 0;
+  Locate(ui, row, left);
+  for (;;) {
+    EditLine(ui, text, left, right, lastKey);
+    if (lastKey == key::Enter) return;
+    if (lastKey == key::Esc) {
+      text.clear();
+      Locate(ui, row, left);
+    }
+  }
+}
+
 }  // namespace korva

@@ -16,4 +16,8 @@ namespace korva {
 // button as Esc). `text` comes back without trailing blanks; the cursor is hidden.
 void EditLine(Ui& ui, std::string& text, int left, int right, KeyCode& lastKey);
 
+// The prompt most fields use: edits `text` on `row` until Enter (or the left
+// button); Esc (or the right button) empties it and editing goes on.
+void EditUntilEnter(Ui& ui, std::string& text, int row, int left, int right);
+
 }  // namespace korva
