@@ -2,16 +2,8 @@
 # private tmux server at 80 x 25, the sample directory, CPU time from /proc.
 set -euo pipefail
 bin=$(cd "${1:-$(dirname "$0")/../build/bin}" && pwd)
-work=$(mktemp -d)
-printf 'set -g status off\nset -s escape-time 0\nset -g default-terminal tmux-256color\n' >"$work/tmux.conf"
-tm() { tmux -S "$work/tmux.sock" -f "$work/tmux.conf" "$@"; }
-modem_pid=""
-cleanup() {
-  tm kill-server 2>/dev/null || true
-  [ -z "$modem_pid" ] || kill "$modem_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/tmux.sh"
+screen() { tm capture-pane -p -t kv; }
 mkdir -p "$work/dir"
 cp "$bin/../sample/SAMPLE.DIR" "$work/dir/"
 printf '0,0,1,0,0,0,0,0,0,0\r\n' >"$work/dir/KORVA.CFG"

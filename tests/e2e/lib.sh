@@ -8,44 +8,11 @@
 set -euo pipefail
 
 bin=$(cd "${1:?usage: $0 BIN_DIR}" && pwd)
-work=$(mktemp -d)
-failures=0
-cat >"$work/tmux.conf" <<'EOF'
-set -g status off
-set -s escape-time 0
-set -g default-terminal tmux-256color
-set -g remain-on-exit on
-EOF
-
-tm() { tmux -S "$work/tmux.sock" -f "$work/tmux.conf" "$@"; }
-modem_pid=""
-cleanup() {
-  tm kill-server 2>/dev/null || true
-  [ -z "$modem_pid" ] || kill "$modem_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/tmux.sh"
 
 screen() { tm capture-pane -p -t kv; }
 colours() { tm capture-pane -p -e -t kv; }
 row() { screen | sed -n "${1}p"; }
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen:" >&2
-  screen >&2 || true
-  failures=$((failures + 1))
-}
-
-# Polls until the command succeeds, for up to $timeout seconds (default 10).
-eventually() {
-  local tries=$(( ${timeout:-10} * 20 ))
-  local i
-  for ((i = 0; i < tries; i++)); do
-    if "$@"; then return 0; fi
-    sleep 0.05
-  done
-  return 1
-}
 shows() { screen | grep -qF -- "$1"; }
 expect_screen() { eventually shows "$1" || fail "screen never showed: $1"; }
 expect_gone() {
@@ -114,12 +81,4 @@ start_modem() {
   local i
   for ((i = 0; i < 100; i++)); do [ -e "$work/modem" ] && break; sleep 0.05; done
   export KORVA_COM1="$work/modem"
-}
-
-finish() {
-  if [ "$failures" -gt 0 ]; then
-    echo "$failures check(s) failed" >&2
-    exit 1
-  fi
-  echo "ok"
 }

@@ -14,41 +14,11 @@ bin=${1:?usage: termprobe_test.sh BIN_DIR}
 probe=$(cd "$bin" && pwd)/termprobe
 [ -x "$probe" ] || { echo "no termprobe in $bin" >&2; exit 1; }
 
-work=$(mktemp -d)
-cat >"$work/tmux.conf" <<'EOF'
-set -g status off
-set -s escape-time 0
-set -g default-terminal tmux-256color
-set -g remain-on-exit on
-EOF
-
-tm() { tmux -S "$work/tmux.sock" -f "$work/tmux.conf" "$@"; }
-cleanup() {
-  tm kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/tmux.sh"
 
 ESC=$'\e'
-failures=0
 
 screen() { tm capture-pane -p -S - -t probe; }
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen:" >&2
-  screen >&2 || true
-  failures=$((failures + 1))
-}
-
-# Polls until `check` (a command) succeeds, for up to 5 seconds.
-eventually() {
-  local i
-  for i in $(seq 100); do
-    if "$@"; then return 0; fi
-    sleep 0.05
-  done
-  return 1
-}
 shows() { screen | grep -qF -- "$1"; }
 expect_screen() { eventually shows "$1" || fail "screen never showed: $1"; }
 row() { tm capture-pane -p -t probe | sed -n "${1}p"; }
