@@ -134,6 +134,12 @@ void LoadDirectory(Ui& ui, DirectoryState& dir) {
   dir.UnreadableRecords = 0;
   ReadEntries(ui, dir, 2, dir.RecordCount);
   SortIndexByName(dir);
+  if (dir.UnreadableRecords > 0) {
+    PressAnyKeyBox(ui,
+                   "Unable to read" + NumberText(dir.UnreadableRecords) +
+                       " records of the directory file; they are shown blank",
+                   0);
+  }
 }
 
 void SortIndexByName(DirectoryState& dir) {

@@ -183,6 +183,23 @@ TEST_F(DirectoryFixture, AFileBeyondTheSixteenBitCountIsReadAsItsFirstRecords) {
   EXPECT_EQ(std::filesystem::file_size(tmp / "PHONE.DIR"), uint64_t{40000} * kRecordSize);
 }
 
+TEST_F(DirectoryFixture, RecordsThatCannotBeReadStayBlankAndAreReported) {
+  tmp.Write("PHONE.DIR", DirectoryBytes({"Ann", "Bob", "Cy", "Dee"}));
+  ASSERT_EQ(Open(), 0);
+  // The file loses its last records between the check and the load.
+  std::filesystem::resize_file(tmp / "PHONE.DIR", 3 * kRecordSize + 50);
+  std::string box;
+  os.Then([&] { box = os.Row(13); }).Key(key::Enter);
+  Load();
+  EXPECT_NE(box.find("Unable to read 2 records of the directory file; they are shown blank"),
+            std::string::npos);
+  EXPECT_EQ(FieldText(dir.Entries[1].Name), "Ann");
+  EXPECT_EQ(FieldText(dir.Entries[2].Name), "Bob");
+  EXPECT_EQ(FieldText(dir.Entries[3].Name), "");  // never another record's data
+  EXPECT_EQ(FieldText(dir.Entries[4].Name), "");
+  EXPECT_EQ(trap.ErrCode, err::InputPastEnd);
+}
+
 TEST_F(DirectoryFixture, EveryRecordNumberOccursOnceAfterTheSort) {
   std::string bytes = HeaderRecord();
   std::mt19937 rng(7);
