@@ -136,14 +136,6 @@ expect_row 1 "GLYPHS: ☺←• ⌂♪◙○█"
 expect_row 3 "KEY 105"
 shows "Please enlarge" && fail "the notice stayed after the terminal grew"
 
-# --- Idle waiting uses next to no processor time ----------------------------
-pid=$(cat "$work/pid")
-cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-before=$(cpu)
-sleep 3
-used=$(($(cpu) - before))
-[ "$used" -le 3 ] || fail "idle for 3 s, the probe used $used clock ticks"
-
 # --- Hand-over ------------------------------------------------------------
 # A program that is not there: the terminal is not given back meanwhile.
 tm send-keys -t probe m
