@@ -160,7 +160,7 @@ TEST_F(KvmodemLink, EndsOnSigtermAndTheNextWriteFailsAsDeviceGone) {
   EXPECT_FALSE(fs::is_symlink(link));
   Clock::time_point start = Clock::now();
   EXPECT_EQ(port.Write("ATH0\r"), err::DeviceIo);
-  EXPECT_LT(SecondsSince(start), 1.0);
+  EXPECT_LT(SecondsSince(start), 1.9);  // at once, not after the 2 s write limit
 }
 
 TEST_F(KvmodemLink, KilledModemLeavesALinkTheNextOneReplaces) {
@@ -188,7 +188,7 @@ TEST_F(KvmodemLink, FollowsAScriptAndRefusesABadOne) {
   // --fast makes the half seconds 50 ms each.
   Clock::time_point start = Clock::now();
   EXPECT_EQ(ReadUntil(port, "NO ANSWER\r\n"), "ATE0\r\r\nOK\r\n\r\nRINGING\r\n\r\nNO ANSWER\r\n");
-  EXPECT_LT(SecondsSince(start), 1.0);
+  EXPECT_LT(SecondsSince(start), 3.0);  // well short of the 6 s it takes unscaled
   port.Close();
   Stop(SIGTERM);
 

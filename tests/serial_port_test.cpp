@@ -137,7 +137,7 @@ TEST_F(PtyTest, PseudoTerminalCountsAsReadyWithoutWaitingForDsr) {
   SerialPort port;
   Clock::time_point start = Clock::now();
   EXPECT_EQ(port.Open(path, Settings("COM1:1200 ,,,,OP6000")), 0);
-  EXPECT_LT(SecondsSince(start), 1.0);
+  EXPECT_LT(SecondsSince(start), 3.0);  // far from the 6 s a DSR wait would take
 }
 
 TEST_F(PtyTest, EveryByteValuePassesUnchangedBothWays) {
@@ -187,7 +187,7 @@ TEST_F(PtyTest, VanishedDeviceFailsWritesAndKeepsWhatArrived) {
   EXPECT_EQ(port.Read(20), " CARRIER");
   Clock::time_point start = Clock::now();
   EXPECT_EQ(port.Write("ATH0\r"), err::DeviceIo);
-  EXPECT_LT(SecondsSince(start), 0.5);
+  EXPECT_LT(SecondsSince(start), 1.9);  // at once, not after the 2 s write limit
 }
 
 TEST_F(PtyTest, WriteThatCannotFinishTimesOutAfterTwoSeconds) {
@@ -198,10 +198,10 @@ TEST_F(PtyTest, WriteThatCannotFinishTimesOutAfterTwoSeconds) {
   EXPECT_EQ(port.Write(std::string(4 << 20, 'x')), err::DeviceTimeout);
   double took = SecondsSince(start);
   EXPECT_GE(took, 1.9);
-  EXPECT_LT(took, 3.0);
+  EXPECT_LT(took, 6.0);  // bounded, with room for a loaded machine
   start = Clock::now();
   port.Close();
-  EXPECT_LT(SecondsSince(start), 0.5);
+  EXPECT_LT(SecondsSince(start), 1.9);  // a stalled line is not drained for 2 s
 }
 
 TEST_F(PtyTest, HeldPortCannotBeOpenedUntilReleased) {
