@@ -9,27 +9,11 @@
 #include "ui/makewind.h"
 #include "ui/popdir.h"
 #include "ui/poplist.h"
+#include "ui/text.h"
 #include "ui/title.h"
 #include "ui/wait.h"
 
 namespace korva {
-
-namespace {
-
-std::string UpperCase(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return s;
-}
-
-std::string Trimmed(const std::string& s) {
-  size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-}  // namespace
 
 int LastBackslash(const std::string& text) {
   size_t p = text.find_last_of("\\/");

@@ -7,7 +7,7 @@
 #include "ui/beeps.h"
 #include "ui/makewind.h"
 #include "ui/msgbox.h"
-#include "ui/numtext.h"
+#include "ui/text.h"
 
 namespace korva {
 

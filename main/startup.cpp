@@ -15,6 +15,7 @@
 #include "setup/config.h"
 #include "ui/comline.h"
 #include "ui/console.h"
+#include "ui/text.h"
 #include "ui/title.h"
 #include "ui/wait.h"
 
@@ -25,13 +26,6 @@ namespace {
 constexpr const char* kStandAloneSwitch = "/STANDALONE";
 constexpr int kDefaultSizeLimit = 501;
 constexpr int kMaxCommandWords = 4;
-
-std::string UpperCase(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return s;
-}
 
 bool Has(const std::string& word, const char* text) { return word.find(text) != std::string::npos; }
 

@@ -136,8 +136,7 @@ std::optional<CountDown> PollCountDown(Ui& ui) {
 }
 
 void ShowCount(Ui& ui, int remaining) {
-  int16_t row = 3;
-  ShowClock(ui, row);
+  ShowClock(ui, 3);
   ShowCursor(ui, false);
   SetColour(ui, ui.palette.WindowFore, ui.palette.WindowBack);
   std::string count = std::to_string(remaining);

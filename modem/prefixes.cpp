@@ -1,20 +1,8 @@
 #include "modem/prefixes.h"
 
+#include "ui/text.h"
+
 namespace korva {
-
-namespace {
-
-void TrimBlanks(std::string& s) {
-  size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) {
-    s.clear();
-    return;
-  }
-  s.erase(0, first);
-  s.erase(s.find_last_not_of(' ') + 1);
-}
-
-}  // namespace
 
 void ExpandPrefixes(std::string& number, const std::array<std::string, 10>& prefixes) {
   const size_t length = number.size();
@@ -22,7 +10,7 @@ void ExpandPrefixes(std::string& number, const std::array<std::string, 10>& pref
     if (static_cast<unsigned char>(number[0]) >= 32) break;
     number.erase(0, 1);
   }
-  TrimBlanks(number);
+  number = Trimmed(number);
   if (number.empty()) return;
   for (int k = 0; k < 10; ++k) {
     const char letter = static_cast<char>('A' + k);

@@ -3,6 +3,7 @@
 #include "modem/prefixes.h"
 #include "ui/console.h"
 #include "ui/editline.h"
+#include "ui/text.h"
 #include "ui/title.h"
 #include "ui/makewind.h"
 #include "ui/msgbox.h"
@@ -72,9 +73,7 @@ void EnterNumber(Ui& ui, std::string& number) {
   PrintAt(ui, kRow, 21, "Number: " + number.substr(0, kRight - kLeft + 1));
   SetColour(ui, p.InputFore, p.InputBack);
   EditUntilEnter(ui, number, kRow, kLeft, kRight);
-  const size_t first = number.find_first_not_of(' ');
-  number = first == std::string::npos ? "" : number.substr(first);
-  number.erase(number.find_last_not_of(' ') + 1);
+  number = Trimmed(number);
 }
 
 }  // namespace korva

@@ -9,6 +9,7 @@
 #include "calls/delay.h"
 #include "ui/beeps.h"
 #include "ui/makewind.h"
+#include "ui/text.h"
 #include "ui/wait.h"
 
 namespace korva {
@@ -33,12 +34,6 @@ struct Menu {
 
   int Count() const { return static_cast<int>(words.size()); }
 };
-
-std::string Trimmed(const std::string& s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 std::vector<Word> FindWords(const std::string& line) {
   std::vector<Word> words;
@@ -87,9 +82,8 @@ void DiscardPresses(Ui& ui) {
 // another word highlights it.
 KeyCode PointerCommand(Menu& m) {
   Ui& ui = m.ui;
-  int16_t x = 0, y = 0;
-  MousePosition(ui, x, y);
-  const int row = y / 8 + 1, col = x / 8 + 1;
+  int row = 1, col = 1;
+  MouseCell(ui, row, col);
   int16_t left = 0, right = 0;
   if (row != m.row) {
     MousePresses(ui, left, right);

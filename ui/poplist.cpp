@@ -18,6 +18,7 @@
 #include "ui/console.h"
 #include "ui/makewind.h"
 #include "ui/setquad.h"
+#include "ui/text.h"
 #include "ui/wait.h"
 
 namespace korva {
@@ -92,12 +93,6 @@ double NumericValue(const std::string& text) {
     }
   }
   return digits ? sign * std::min(value, 1e9) : 0;
-}
-
-std::string Trimmed(const std::string& s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
 double Now(const List& l) {
@@ -400,9 +395,8 @@ void BlankScreen(List& l) {
 // What the pointer asks for: Enter, Esc, a page key, or 0 for nothing.
 KeyCode PointerCommand(List& l) {
   Ui& ui = l.ui;
-  int16_t x = 0, y = 0;
-  MousePosition(ui, x, y);
-  const int row = y / 8 + 1, col = x / 8 + 1;
+  int row = 1, col = 1;
+  MouseCell(ui, row, col);
   int16_t left = 0, right = 0;
 
   if (row >= l.firstRow && row <= l.lastRow && col >= l.left && col <= l.right) {

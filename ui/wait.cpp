@@ -58,6 +58,13 @@ void MouseState(Ui& ui, int16_t& buttons, int16_t& x, int16_t& y) {
                                  (ui.os.pointer.down[kRightButton] ? 2 : 0));
 }
 
+void MouseCell(Ui& ui, int& row, int& col) {
+  int16_t x = 0, y = 0;
+  MousePosition(ui, x, y);
+  row = y / 8 + 1;
+  col = x / 8 + 1;
+}
+
 void MouseMoveTo(Ui& ui, int16_t x, int16_t y) {
   if (ui.mouse.MousePresent == 0) return;
   ui.os.MoveMouse(std::clamp(y / 8 + 1, 1, kScreenRows), std::clamp(x / 8 + 1, 1, kScreenCols));

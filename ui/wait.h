@@ -28,6 +28,8 @@ void MouseShow(Ui& ui);
 void MouseHide(Ui& ui);
 void MousePosition(Ui& ui, int16_t& x, int16_t& y);
 void MouseState(Ui& ui, int16_t& buttons, int16_t& x, int16_t& y);
+// The cell under the pointer, from its pixel position (row 1, column 1 without a mouse).
+void MouseCell(Ui& ui, int& row, int& col);
 void MouseMoveTo(Ui& ui, int16_t x, int16_t y);
 void MousePresses(Ui& ui, int16_t& left, int16_t& right);
 void MouseButtonsDown(Ui& ui, int16_t& left, int16_t& right);

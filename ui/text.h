@@ -1,0 +1,29 @@
+// Small text helpers the screens share: numbers as messages write them, and
+// texts trimmed of blanks or taken in upper case.
+#pragma once
+
+#include <string>
+
+namespace korva {
+
+// Decimal, with one blank in front when not negative (" 12", "-3").
+inline std::string NumberText(long long n) {
+  return n < 0 ? std::to_string(n) : " " + std::to_string(n);
+}
+
+// Without leading and trailing blanks.
+inline std::string Trimmed(const std::string& s) {
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// The letters a-z as A-Z; every other byte as it is.
+inline std::string UpperCase(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return s;
+}
+
+}  // namespace korva
