@@ -110,8 +110,6 @@ void ReadEntries(Ui& ui, DirectoryState& dir, int first, int last) {
 
 }  // namespace
 
-bool KeyGreater(const Field& a, const Field& b) { return Upper(a) > Upper(b); }
-
 void ReserveDirectory(DirectoryState& dir) {
   const size_t room = static_cast<size_t>(dir.SizeLimit) + 2;
   dir.Entries.assign(room, BlankEntry());

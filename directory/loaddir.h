@@ -20,8 +20,4 @@ void SortIndexByName(DirectoryState& dir);
 // Builds SortIndex anew from Entries and sorts it.
 void RebuildIndex(DirectoryState& dir);
 
-// True when key a sorts after key b: the letters a-z count as A-Z, every other
-// byte as itself, compared as unsigned.
-bool KeyGreater(const Field& a, const Field& b);
-
 }  // namespace korva

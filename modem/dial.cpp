@@ -162,6 +162,47 @@ CountDown RunCountDown(Ui& ui) {
   return CountDown::Redial;
 }
 
+// Watches one attempt until the call ends (false) or the line turns out busy
+// or unanswered (true), when a redial may follow.
+bool WatchAttempt(Ui& ui, ModemState& modem, int16_t& dialResult) {
+  const Palette& p = ui.palette;
+  for (;;) {
+    const Event e = WaitForEvent(ui, modem, false);
+    if (e.response.empty()) {
+      // A key or a button while the modem dials: a carriage return stops it.
+      SendDuringCall(ui, modem, "\r");
+      dialResult = e.Answered() ? -1 : 0;
+      return false;
+    }
+    if (Holds(e.response, "RINGING")) {
+      Status(ui, p.RingFore, "RINGING! Pick up phone & press a key", kWideField);
+      const Event next = WaitForEvent(ui, modem, true);
+      if (Holds(next.response, "CONNECT")) {
+        HangUpConnection(ui, modem);
+        return false;
+      }
+      SendDuringCall(ui, modem, "\r");
+      if (next.Answered()) dialResult = -1;
+      return false;
+    }
+    if (Holds(e.response, "CONNECT")) {
+      HangUpConnection(ui, modem);
+      return false;
+    }
+    if (Holds(e.response, "TONE")) {
+      ErrorBeep(ui);
+      Status(ui, p.RingFore, "No dial tone", kWideField);
+      WaitOrEscape(ui, 8);
+      FlushModemInput(ui, modem);
+      return false;
+    }
+    if (Holds(e.response, "NO") || Holds(e.response, "BUSY")) return true;
+    // The modem's echo of the dial command, an OK and the like.
+    Status(ui, p.DataFore, "Modem msg: " + e.response, kWideField);
+    FlushModemInput(ui, modem);
+  }
+}
+
 }  // namespace
 
 void ShowField(Ui& ui, const std::string& text, int row, int col, int width) {
@@ -188,47 +229,7 @@ void DialNumber(Ui& ui, ModemState& modem, const std::string& dialCommand, const
     dialResult = ui.trap.ErrCode;
     if (dialResult != 0) return;
 
-    Event e;
-    bool busy = false;
-    while (!busy) {
-      e = WaitForEvent(ui, modem, false);
-      if (e.response.empty()) {
-        // A key or a button while the modem dials: a carriage return stops it.
-        SendDuringCall(ui, modem, "\r");
-        dialResult = e.Answered() ? -1 : 0;
-        return;
-      }
-      if (Holds(e.response, "RINGING")) {
-        Status(ui, p.RingFore, "RINGING! Pick up phone & press a key", kWideField);
-        Event next = WaitForEvent(ui, modem, true);
-        if (Holds(next.response, "CONNECT")) {
-          HangUpConnection(ui, modem);
-          return;
-        }
-        SendDuringCall(ui, modem, "\r");
-        if (next.Answered()) dialResult = -1;
-        return;
-      }
-      if (Holds(e.response, "CONNECT")) {
-        HangUpConnection(ui, modem);
-        return;
-      }
-      if (Holds(e.response, "TONE")) {
-        SetColour(ui, p.RingFore, p.WindowBack);
-        ErrorBeep(ui);
-        Status(ui, p.RingFore, "No dial tone", kWideField);
-        WaitOrEscape(ui, 8);
-        FlushModemInput(ui, modem);
-        return;
-      }
-      if (Holds(e.response, "NO") || Holds(e.response, "BUSY")) {
-        busy = true;
-        break;
-      }
-      // The modem's echo of the dial command, an OK and the like.
-      Status(ui, p.DataFore, "Modem msg: " + e.response, kWideField);
-      FlushModemInput(ui, modem);
-    }
+    if (!WatchAttempt(ui, modem, dialResult)) return;
 
     Status(ui, p.DataFore, "Line is busy or modem timed out", kWideField);
     BlipHigh(ui);

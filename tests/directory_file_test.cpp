@@ -213,6 +213,15 @@ TEST_F(DirectoryFixture, EveryRecordNumberOccursOnceAfterTheSort) {
   for (int i = 0; i < 300; ++i) EXPECT_EQ(recNos[i], i + 2);
 }
 
+// Key a sorts after key b: a-z count as A-Z, bytes compare unsigned.
+bool KeyGreater(const Field& a, const Field& b) {
+  for (int i = 0; i < kFieldSize; ++i) {
+    auto upper = [](char c) { return static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 32 : c); };
+    if (upper(a[i]) != upper(b[i])) return upper(a[i]) > upper(b[i]);
+  }
+  return false;
+}
+
 // The exchange sort as the program defines it, key by key, for comparison.
 void ReferenceSort(std::vector<IndexEntry>& index, int n) {
   for (int gap = n + 1; gap > 0; gap /= 2) {
