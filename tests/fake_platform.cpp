@@ -5,9 +5,62 @@
 #include <cmath>
 #include <cstdio>
 
+#include <gtest/gtest.h>
+
 namespace korva::testing {
 
 FakePlatform::FakePlatform() { SetClock(12, 23, 2026, 9 * 3600.0); }
+
+FakePlatform::~FakePlatform() { ExpectScriptUsed(); }
+
+namespace {
+
+std::string Place(const std::source_location& where) {
+  std::string file = where.file_name();
+  file = file.substr(file.find_last_of('/') + 1);
+  return file + ":" + std::to_string(where.line());
+}
+
+std::string KeyName(KeyCode k) {
+  if (k > 32 && k < 127) return std::string("'") + static_cast<char>(k) + "'";
+  return std::to_string(k);
+}
+
+}  // namespace
+
+std::vector<std::string> FakePlatform::Unreached() const {
+  std::vector<std::string> lines;
+  for (const Event& e : script_) {
+    std::string what;
+    switch (e.type) {
+      case EventType::Key:
+        what = "key " + KeyName(e.key);
+        break;
+      case EventType::Move:
+        what = "pointer move";
+        break;
+      case EventType::Press:
+        what = e.row > 0 ? "click" : "button press";
+        break;
+      case EventType::Release:
+        what = "button release";
+        break;
+      case EventType::Check:
+        what = "check";
+        break;
+    }
+    lines.push_back(what + " scripted at " + Place(e.where) + " never reached");
+  }
+  for (KeyCode k : keys) lines.push_back("key " + KeyName(k) + " handed over and never read");
+  return lines;
+}
+
+void FakePlatform::ExpectScriptUsed() {
+  for (const std::string& line : Unreached()) ADD_FAILURE() << line;
+  script_.clear();
+  pendingAfter_.reset();
+  keys.clear();
+}
 
 FakePlatform& FakePlatform::Add(Event e) {
   // The first event of a script counts its wait from the moment it is scripted.
@@ -18,38 +71,39 @@ FakePlatform& FakePlatform::Add(Event e) {
   return *this;
 }
 
-FakePlatform& FakePlatform::Key(KeyCode k) { return Add({.type = EventType::Key, .key = k}); }
+FakePlatform& FakePlatform::Key(KeyCode k, Where where) {
+  return Add({.type = EventType::Key, .key = k, .where = where});
+}
 
-FakePlatform& FakePlatform::Keys(std::initializer_list<KeyCode> ks) {
-  for (KeyCode k : ks) Key(k);
+FakePlatform& FakePlatform::Keys(std::initializer_list<KeyCode> ks, Where where) {
+  for (KeyCode k : ks) Key(k, where);
   return *this;
 }
 
-FakePlatform& FakePlatform::Type(const std::string& text) {
-  for (unsigned char c : text) Key(static_cast<KeyCode>(c));
+FakePlatform& FakePlatform::Type(const std::string& text, Where where) {
+  for (unsigned char c : text) Key(static_cast<KeyCode>(c), where);
   return *this;
 }
 
-FakePlatform& FakePlatform::MoveTo(int row, int col) {
-  return Add({.type = EventType::Move, .row = row, .col = col});
+FakePlatform& FakePlatform::MoveTo(int row, int col, Where where) {
+  return Add({.type = EventType::Move, .row = row, .col = col, .where = where});
 }
 
-FakePlatform& FakePlatform::Press(MouseButton b) {
-  return Add({.type = EventType::Press, .button = b});
+FakePlatform& FakePlatform::Press(MouseButton b, Where where) {
+  return Add({.type = EventType::Press, .button = b, .where = where});
 }
 
-FakePlatform& FakePlatform::Release(MouseButton b) {
-  return Add({.type = EventType::Release, .button = b});
+FakePlatform& FakePlatform::Release(MouseButton b, Where where) {
+  return Add({.type = EventType::Release, .button = b, .where = where});
 }
 
-FakePlatform& FakePlatform::Click(MouseButton b, int row, int col) {
+FakePlatform& FakePlatform::Click(MouseButton b, int row, int col, Where where) {
   // Pointer, press and release arrive together, as one quick click does.
-  Event e{.type = EventType::Press, .row = row, .col = col, .button = b};
-  return Add(e);
+  return Add({.type = EventType::Press, .row = row, .col = col, .button = b, .where = where});
 }
 
-FakePlatform& FakePlatform::Then(std::function<void()> check) {
-  return Add({.type = EventType::Check, .check = std::move(check)});
+FakePlatform& FakePlatform::Then(std::function<void()> check, Where where) {
+  return Add({.type = EventType::Check, .check = std::move(check), .where = where});
 }
 
 FakePlatform& FakePlatform::After(double seconds) {

@@ -9,11 +9,16 @@
 // before it. When the program waits for the user and the script is empty, the
 // run ends with `ScriptEnded`. Ending the program (Exit, Fatal, a successful
 // Exec) also unwinds the run, with the matching exception.
+//
+// A script must be used up: every event the program never reached (a key, a
+// click, a check that never ran) and every key left unread fails the test, when
+// `ExpectScriptUsed` is called and at the latest when the platform goes away.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -44,21 +49,35 @@ struct PlayedSound {
 
 class FakePlatform : public Platform {
  public:
+  using Where = std::source_location;
+
   FakePlatform();
+  ~FakePlatform() override;
+  FakePlatform(const FakePlatform&) = delete;
+  FakePlatform& operator=(const FakePlatform&) = delete;
 
   // --- The script ---
-  FakePlatform& Key(KeyCode k);
-  FakePlatform& Keys(std::initializer_list<KeyCode> ks);
-  FakePlatform& Type(const std::string& text);  // one event per character
-  FakePlatform& MoveTo(int row, int col);
-  FakePlatform& Press(MouseButton b);
-  FakePlatform& Release(MouseButton b);
-  FakePlatform& Click(MouseButton b, int row, int col);  // move, press and release
+  // Each event remembers the test line that scripted it, for the report of
+  // events never reached.
+  FakePlatform& Key(KeyCode k, Where where = Where::current());
+  FakePlatform& Keys(std::initializer_list<KeyCode> ks, Where where = Where::current());
+  FakePlatform& Type(const std::string& text, Where where = Where::current());  // one per character
+  FakePlatform& MoveTo(int row, int col, Where where = Where::current());
+  FakePlatform& Press(MouseButton b, Where where = Where::current());
+  FakePlatform& Release(MouseButton b, Where where = Where::current());
+  // Move, press and release.
+  FakePlatform& Click(MouseButton b, int row, int col, Where where = Where::current());
   // Runs `check` when the program next stands idle for the user, before the next event.
-  FakePlatform& Then(std::function<void()> check);
+  FakePlatform& Then(std::function<void()> check, Where where = Where::current());
   // The next event waits until `seconds` have passed since the one before.
   FakePlatform& After(double seconds);
   bool ScriptDone() const { return script_.empty(); }
+  // What the program never reached: scripted events still waiting, keys
+  // handed over and not read. One line each.
+  std::vector<std::string> Unreached() const;
+  // Fails the running test for each of `Unreached`, then drops them, so that
+  // the next run starts from a clean script.
+  void ExpectScriptUsed();
 
   // --- Reading the screen ---
   std::string Row(int row) const;                       // the 80 characters of a row
@@ -115,6 +134,7 @@ class FakePlatform : public Platform {
     MouseButton button = kLeftButton;
     std::function<void()> check{};
     std::optional<double> after{};  // seconds after the previous event
+    Where where{};                  // the test line that scripted it
   };
 
   FakePlatform& Add(Event e);

@@ -52,22 +52,13 @@ struct ProgramFixture : ::testing::Test {
     tmp.Write("KORVA.CFG", "0,0,1,0,0,0,0,0,0,0\r\n");
   }
 
+  // Runs the program on the script; whatever of it the run did not reach fails
+  // the test and is dropped, so that each run starts from a clean script.
   Ending Run(std::vector<std::string> args) {
     os.args = std::move(args);
-    try {
-      RunMainProgram(p);
-    } catch (const ScriptEnded&) {
-      return Ending::ScriptEnded;
-    } catch (const ProgramExited& e) {
-      exited = e;
-      return Ending::Exited;
-    } catch (const ProgramFailed& e) {
-      failed = e;
-      return Ending::Failed;
-    } catch (const ProgramReplaced&) {
-      return Ending::Replaced;
-    }
-    return Ending::ScriptEnded;
+    Ending ending = RunToEnd();
+    os.ExpectScriptUsed();
+    return ending;
   }
 
   // The main menu's highlighted item (1-13), 0 when the menu is not shown.
@@ -86,6 +77,24 @@ struct ProgramFixture : ::testing::Test {
     return 0;
   }
   std::string MessageLine() const { return os.Row(25); }
+
+ private:
+  Ending RunToEnd() {
+    try {
+      RunMainProgram(p);
+    } catch (const ScriptEnded&) {
+      return Ending::ScriptEnded;
+    } catch (const ProgramExited& e) {
+      exited = e;
+      return Ending::Exited;
+    } catch (const ProgramFailed& e) {
+      failed = e;
+      return Ending::Failed;
+    } catch (const ProgramReplaced&) {
+      return Ending::Replaced;
+    }
+    return Ending::ScriptEnded;
+  }
 };
 
 }  // namespace korva::testing

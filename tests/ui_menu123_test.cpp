@@ -17,6 +17,7 @@ class BarMenuTest : public UiTest {
 
   int16_t Run() {
     BarMenu(ui, choices, kRow, 1, 7, count, descriptions, selected, cancelled);
+    os.ExpectScriptUsed();
     return selected;
   }
   int Beeps() const {

@@ -18,6 +18,7 @@ class PopDirTest : public UiTest {
   void SetUp() override { os.workDir = dir.path(); }
   void Run(const std::string& pattern) {
     PopDir(ui, pattern, 10, 15, 1, 15, 1, position, shadow, attributes, result, clockRow, status);
+    os.ExpectScriptUsed();
   }
   std::vector<std::string> ItemRows(int n) const {
     std::vector<std::string> rows;

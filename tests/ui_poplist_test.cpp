@@ -33,6 +33,7 @@ class PopListTest : public UiTest {
   int16_t Run() {
     PopList(ui, title, rows, static_cast<int16_t>(items.size()), items, 15, 1, 15, 1, position,
             shadow, selected, clockRow, blankAfter);
+    os.ExpectScriptUsed();
     return selected;
   }
   int Beeps() const {
