@@ -1,17 +1,21 @@
 #include "tests/fake_platform.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 
-#include <gtest/gtest.h>
+#include "platform/cp437.h"
 
 namespace korva::testing {
 
 FakePlatform::FakePlatform() { SetClock(12, 23, 2026, 9 * 3600.0); }
 
-FakePlatform::~FakePlatform() { ExpectScriptUsed(); }
+FakePlatform::~FakePlatform() {
+  ExpectScriptUsed();
+}
 
 namespace {
 
@@ -128,6 +132,14 @@ bool FakePlatform::Contains(const std::string& text) const {
     if (Row(r).find(text) != std::string::npos) return true;
   }
   return false;
+}
+
+std::string FakePlatform::Picture(int row, int col, int height, int width) const {
+  std::string picture;
+  for (int r = row; r < row + height && r <= kScreenRows; ++r) {
+    picture += "\n" + Cp437ToUtf8(Text(r, col, width));
+  }
+  return picture + "\n";
 }
 
 void FakePlatform::SetClock(int month, int day, int year, double secondsOfDay) {

@@ -84,6 +84,10 @@ class FakePlatform : public Platform {
   std::string Text(int row, int col, int length) const; // characters of part of a row
   uint8_t Attr(int row, int col) const;
   bool Contains(const std::string& text) const;         // anywhere on one row
+  // A rectangle of the screen as it looks: `height` lines of `width` cells from
+  // (row, col), in UTF-8. Every line follows a line break, so that the picture
+  // compares with a raw string literal that opens on a line of its own.
+  std::string Picture(int row, int col, int height, int width) const;
 
   // --- The clock ---
   void SetClock(int month, int day, int year, double secondsOfDay);
