@@ -24,14 +24,6 @@ namespace korva {
 
 namespace {
 
-const std::array<std::string, 13> kMenuItems = {
-    "DIAL SELECTED NUMBER", "HANGUP",           "SELECT A NUMBER",        "SEARCH THE DIRECTORY",
-    "REPEAT THE SEARCH",    "UPDATE THE DIRECTORY", "NUMBER FROM KEYBOARD", "EDIT PREFIXES",
-    "LOG THIS CALL",        "GET NEW DIRECTORY", "PROGRAM SETUP AND INFO", "UTILITIES",
-    "QUIT THIS PROGRAM"};
-
-constexpr const char* kMenuTitle = " Select a Function";
-
 enum MenuItem : int16_t {
   kDialSelected = 1,
   kHangUp,
@@ -50,6 +42,11 @@ enum MenuItem : int16_t {
 
 // Where the loop goes next.
 enum class Stage { Choose, Load, MenuFull, MenuAfterBrowse, MenuList, Browse, TryAgain };
+
+// What a menu item does; it tells where the loop goes next.
+using MenuAction = Stage (*)(Program&);
+// The action of an item that is not built yet: the menu comes back.
+constexpr MenuAction kNotBuiltYet = nullptr;
 
 constexpr int kWidestListTitle = 78;  // a list window fits the screen with its frame
 
@@ -151,18 +148,6 @@ void ChooseStartingRow(Program& p) {
   if (p.dir.RecordCount < 2) choice = kUpdate;
 }
 
-int16_t ShowMainMenu(Program& p) {
-  PrintDateLine(p);
-  ChooseStartingRow(p);
-  std::string title = ListTitle(kMenuTitle);
-  int16_t rows = 13, shadow = 1, clockRow = 3;
-  std::string position = "7:2";
-  const Palette& c = p.palette;
-  PopList(p.ui, title, rows, 13, kMenuItems, c.WindowFore, c.WindowBack, c.WindowFore,
-          c.WindowBack, position, shadow, p.loop.MenuChoice, clockRow, BlankAfter(p));
-  return p.loop.MenuChoice;
-}
-
 Stage BrowseStage(Program& p) {
   Ui& ui = p.ui;
   DirectoryState& dir = p.dir;
@@ -223,47 +208,126 @@ void NumberFromKeyboard(Program& p) {
   ActOnDialResult(p, dialResult);
 }
 
+Stage DialSelected(Program& p) {
+  if (p.dir.SelectedEntry == 0) return Stage::Browse;
+  if (p.modem.ModemPort != 0) DialSelection(p);
+  return Stage::MenuFull;
+}
+
+Stage HangUpLine(Program& p) {
+  HangUp(p.ui, p.modem);
+  return Stage::MenuList;
+}
+
+Stage SelectNumber(Program&) {
+  return Stage::Browse;
+}
+
+Stage DialFromKeyboard(Program& p) {
+  NumberFromKeyboard(p);
+  return Stage::MenuFull;
+}
+
+Stage EditThePrefixes(Program& p) {
+  EditPrefixes(p.ui, p.settings, p.start.ConfigPath + "KORVA.CFG");
+  return Stage::MenuFull;
+}
+
+Stage LogThisCall(Program& p) {
+  if (p.dir.SelectedEntry == 0) {
+    NoNumberSelected(p.ui);
+  } else {
+    ShowMainScreen(p.ui);
+    ShowPanel(p);
+  }
+  return Stage::MenuFull;
+}
+
+Stage GetNewDirectory(Program& p) {
+  p.start.DirName.clear();
+  p.loop.ChooseFlag = 0;
+  return Stage::Choose;
+}
+
+[[noreturn]] Stage QuitThisProgram(Program& p) {
+  QuitProgram(p);
+}
+
+struct MenuEntry {
+  MenuItem item;
+  const char* text;
+  MenuAction action;
+};
+
+// The main menu: its look (the list highlights an item in its colours swapped)
+// and its items in the order shown. Adding an action is one row here and a
+// function above.
+struct MainMenu {
+  const char* title;
+  const char* position;
+  int16_t shadow;
+  int16_t Palette::*fore;
+  int16_t Palette::*back;
+  std::array<MenuEntry, 13> entries;
+};
+
+constexpr MainMenu kMainMenu = {
+    .title = " Select a Function",
+    .position = "7:2",
+    .shadow = 1,
+    .fore = &Palette::WindowFore,
+    .back = &Palette::WindowBack,
+    .entries = {{
+        {kDialSelected, "DIAL SELECTED NUMBER", DialSelected},
+        {kHangUp, "HANGUP", HangUpLine},
+        {kSelectNumber, "SELECT A NUMBER", SelectNumber},
+        {kSearch, "SEARCH THE DIRECTORY", kNotBuiltYet},
+        {kRepeatSearch, "REPEAT THE SEARCH", kNotBuiltYet},
+        {kUpdate, "UPDATE THE DIRECTORY", kNotBuiltYet},
+        {kNumberFromKeyboard, "NUMBER FROM KEYBOARD", DialFromKeyboard},
+        {kEditPrefixes, "EDIT PREFIXES", EditThePrefixes},
+        {kLogCall, "LOG THIS CALL", LogThisCall},
+        {kNewDirectory, "GET NEW DIRECTORY", GetNewDirectory},
+        {kSetup, "PROGRAM SETUP AND INFO", kNotBuiltYet},
+        {kUtilities, "UTILITIES", kNotBuiltYet},
+        {kQuit, "QUIT THIS PROGRAM", QuitThisProgram},
+    }},
+};
+
+// The list shows item k in row k: each entry sits in the row its number names.
+constexpr bool EntriesInOrder() {
+  for (size_t i = 0; i < kMainMenu.entries.size(); ++i) {
+    if (kMainMenu.entries[i].item != static_cast<int16_t>(i + 1)) return false;
+  }
+  return true;
+}
+static_assert(EntriesInOrder());
+
 // Carries out the chosen menu item and tells where the loop goes next.
 Stage Dispatch(Program& p, int16_t choice) {
-  Ui& ui = p.ui;
-  switch (choice) {
-    case kDialSelected:
-      if (p.dir.SelectedEntry == 0) return Stage::Browse;
-      if (p.modem.ModemPort != 0) DialSelection(p);
-      return Stage::MenuFull;
-    case kHangUp:
-      HangUp(ui, p.modem);
-      return Stage::MenuList;
-    case kSelectNumber:
-      return Stage::Browse;
-    case kNumberFromKeyboard:
-      NumberFromKeyboard(p);
-      return Stage::MenuFull;
-    case kEditPrefixes:
-      EditPrefixes(ui, p.settings, p.start.ConfigPath + "KORVA.CFG");
-      return Stage::MenuFull;
-    case kLogCall:
-      if (p.dir.SelectedEntry == 0) {
-        NoNumberSelected(ui);
-      } else {
-        ShowMainScreen(ui);
-        ShowPanel(p);
-      }
-      return Stage::MenuFull;
-    case kNewDirectory:
-      p.start.DirName.clear();
-      p.loop.ChooseFlag = 0;
-      return Stage::Choose;
-    case kQuit:
-      QuitProgram(p);
-    case 0:
-      HangUp(ui, p.modem);
-      p.loop.MenuChoice = kQuit;
-      return Stage::MenuList;
-    default:
-      // Searching, the update menu, setup and the utilities come back to the menu.
-      return Stage::MenuFull;
+  if (choice == 0) {  // Esc or the right button
+    HangUp(p.ui, p.modem);
+    p.loop.MenuChoice = kQuit;
+    return Stage::MenuList;
   }
+  const MenuAction action = kMainMenu.entries.at(static_cast<size_t>(choice - 1)).action;
+  if (action == kNotBuiltYet) return Stage::MenuFull;
+  return action(p);
+}
+
+int16_t ShowMainMenu(Program& p) {
+  PrintDateLine(p);
+  ChooseStartingRow(p);
+  const MainMenu& m = kMainMenu;
+  std::vector<std::string> texts;
+  for (const MenuEntry& e : m.entries) texts.emplace_back(e.text);
+  std::string title = ListTitle(m.title);
+  int16_t rows = static_cast<int16_t>(texts.size()), shadow = m.shadow, clockRow = 3;
+  std::string position = m.position;
+  const int fore = p.palette.*m.fore, back = p.palette.*m.back;
+  PopList(p.ui, title, rows, rows, texts, fore, back, fore, back, position, shadow,
+          p.loop.MenuChoice, clockRow, BlankAfter(p));
+  return p.loop.MenuChoice;
 }
 
 }  // namespace

@@ -45,6 +45,31 @@ TEST_F(MainProgram, ShowsTheVersionLineThenTheMenu) {
             std::string::npos);
 }
 
+TEST_F(MainProgram, TheMainMenuAsItLooks) {
+  tmp.Write("PHONE.DIR", testing::DirectoryWith(kTen));
+  ASSERT_EQ(Run({"/STANDALONE", "PHONE"}), Ending::ScriptEnded);
+  EXPECT_EQ(os.Picture(7, 1, 17, 34), R"(
+╒════════════════════════════════╕
+│        Select a Function       │
+│════════════════════════════════│
+│DIAL SELECTED NUMBER            │
+│HANGUP                          │
+│SELECT A NUMBER                 │
+│SEARCH THE DIRECTORY            │
+│REPEAT THE SEARCH               │
+│UPDATE THE DIRECTORY            │
+│NUMBER FROM KEYBOARD            │
+│EDIT PREFIXES                   │
+│LOG THIS CALL                   │
+│GET NEW DIRECTORY               │
+│PROGRAM SETUP AND INFO          │
+│UTILITIES                       │
+│QUIT THIS PROGRAM               │
+╘════════════════════════════════╛
+)");
+  EXPECT_EQ(MenuHighlight(), 3);
+}
+
 TEST_F(MainProgram, AnEmptyDirectoryOpensOnUpdate) {
   tmp.Write("PHONE.DIR", testing::DirectoryWith({}));
   int before = -1, after = -1;
