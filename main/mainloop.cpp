@@ -363,26 +363,6 @@ bool MainLoop(Program& p) {
   }
 }
 
-void ResetProgram(Program& p) {
-  p.trap = ErrorTrap{};
-  p.settings = Settings{};
-  p.palette = kColourPalette;
-  p.ui.con = Console{};
-  p.ui.mouse = MouseLayer{};
-  p.ui.clock = ClockState{};
-  p.ui.token = TokenScan{};
-  p.ui.InsertMode = true;
-  p.start = StartupValues{};
-  p.search = SearchList{};
-  p.dir.file.Close();
-  p.dir = DirectoryState{};
-  p.deleted = DeletedStack{};
-  p.selection = Selection{};
-  p.os.SerialClose();
-  p.modem = ModemState{};
-  p.loop = MainLoopState{};
-}
-
 void RunMainProgram(Program& p) {
   // "Try again" in the drive-not-ready box starts everything afresh.
   for (;;) {

@@ -47,16 +47,12 @@ struct MainLoopState {
   int16_t LoadStatus = 0;
 };
 
-struct Program {
-  explicit Program(Platform& os) : os(os), ui(os, settings, palette, trap) {}
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
-
-  Platform& os;
+// Everything the program remembers, as one value: a fresh one is the state of
+// the program's first start, so starting afresh is one assignment.
+struct ProgramState {
   ErrorTrap trap;
   Settings settings;
   Palette palette = kColourPalette;
-  Ui ui;
   StartupValues start;
   SearchList search;
   DirectoryState dir;
@@ -64,6 +60,17 @@ struct Program {
   Selection selection;
   ModemState modem;
   MainLoopState loop;
+};
+
+// The state with the platform it runs on and the toolkit that lends its
+// settings, palette and error trap.
+struct Program : ProgramState {
+  explicit Program(Platform& os) : os(os), ui(os, settings, palette, trap) {}
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  Platform& os;
+  Ui ui;
 };
 
 // Sets every part of the state up as at the program's first start.

@@ -265,6 +265,38 @@ TEST_F(MainProgram, SwitchesAndTheFifthWord) {
   EXPECT_FALSE(p.palette.colour);
 }
 
+TEST(ResetProgram, EveryPartStartsAfresh) {
+  testing::FakePlatform os;
+  Program p(os);
+  p.trap.ErrCode = 53;
+  p.settings.SoundOn = 0;
+  p.palette = kMonochromePalette;
+  p.start.DirName = "PHONE";
+  p.search.count = 3;
+  p.dir.RecordCount = 9;
+  p.selection.name = "Ann";
+  p.modem.ModemPort = 2;
+  p.loop.MenuChoice = 13;
+  p.ui.InsertMode = false;
+  p.ui.con.fore = 14;
+  p.ui.clock.lastShown = "09:00";
+  ResetProgram(p);
+  EXPECT_EQ(p.trap.ErrCode, 0);
+  EXPECT_EQ(p.settings.SoundOn, Settings{}.SoundOn);
+  EXPECT_TRUE(p.palette.colour);
+  EXPECT_EQ(p.start.DirName, "");
+  EXPECT_EQ(p.search.count, 0);
+  EXPECT_EQ(p.dir.RecordCount, DirectoryState{}.RecordCount);
+  EXPECT_EQ(p.selection.name, "");
+  EXPECT_EQ(p.modem.ModemPort, 0);
+  EXPECT_EQ(p.loop.MenuChoice, 0);
+  EXPECT_TRUE(p.ui.InsertMode);
+  EXPECT_EQ(p.ui.con.fore, 7);
+  EXPECT_EQ(p.ui.clock.lastShown, "");
+  // The toolkit still works on the program's own settings, not a copy.
+  EXPECT_EQ(&p.ui.settings, &p.settings);
+}
+
 TEST(SearchList, StartsWithTheCurrentDirectoryAndTakesNineteenPathEntries) {
   testing::FakePlatform os;
   Program p(os);

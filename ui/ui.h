@@ -42,7 +42,16 @@ struct TokenScan {
   size_t pos = 1;
 };
 
-struct Ui {
+// The toolkit's own state, as one value: a fresh one is the state at start.
+struct UiState {
+  Console con;
+  MouseLayer mouse;
+  ClockState clock;
+  TokenScan token;
+  bool InsertMode = true;  // the line editor's mode, shared by all fields
+};
+
+struct Ui : UiState {
   Ui(Platform& os, Settings& settings, Palette& palette, ErrorTrap& trap)
       : os(os), settings(settings), palette(palette), trap(trap) {}
   Ui(const Ui&) = delete;
@@ -52,12 +61,6 @@ struct Ui {
   Settings& settings;
   Palette& palette;
   ErrorTrap& trap;
-
-  Console con;
-  MouseLayer mouse;
-  ClockState clock;
-  TokenScan token;
-  bool InsertMode = true;  // the line editor's mode, shared by all fields
 };
 
 // Records a failed operation under the error trap in force (see main/errtrap.h).
