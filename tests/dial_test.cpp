@@ -152,7 +152,7 @@ TEST_F(DialFixture, AnswersAreShownAsCharactersAndCutAtTheBorder) {
       EXPECT_EQ(s.size(), 40u);
     }
   }
-  EXPECT_EQ(os.Text(17, 61, 1), "\xb3");  // the frame is left whole
+  EXPECT_EQ(os.Glyphs(17, 61, 1), "│");  // the frame is left whole
 }
 
 TEST_F(DialFixture, ANumberThatExpandsToNothingIsNotDialed) {

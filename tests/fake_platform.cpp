@@ -134,10 +134,14 @@ bool FakePlatform::Contains(const std::string& text) const {
   return false;
 }
 
+std::string FakePlatform::Glyphs(int row, int col, int length) const {
+  return Cp437ToUtf8(Text(row, col, length));
+}
+
 std::string FakePlatform::Picture(int row, int col, int height, int width) const {
   std::string picture;
   for (int r = row; r < row + height && r <= kScreenRows; ++r) {
-    picture += "\n" + Cp437ToUtf8(Text(r, col, width));
+    picture += "\n" + Glyphs(r, col, width);
   }
   return picture + "\n";
 }

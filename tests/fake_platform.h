@@ -84,6 +84,8 @@ class FakePlatform : public Platform {
   std::string Text(int row, int col, int length) const; // characters of part of a row
   uint8_t Attr(int row, int col) const;
   bool Contains(const std::string& text) const;         // anywhere on one row
+  // Part of a row as it looks, in UTF-8.
+  std::string Glyphs(int row, int col, int length) const;
   // A rectangle of the screen as it looks: `height` lines of `width` cells from
   // (row, col), in UTF-8. Every line follows a line break, so that the picture
   // compares with a raw string literal that opens on a line of its own.

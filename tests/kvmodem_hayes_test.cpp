@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 
+#include "tests/test_names.h"
+
 namespace kvmodem {
 namespace {
+
+using korva::testing::CaseName;
+using korva::testing::NameByText;
 
 class Modem {
  public:
@@ -39,6 +45,10 @@ struct Exchange {
   std::string sent;
   std::string answer;  // echo included
 };
+
+void PrintTo(const Exchange& e, std::ostream* os) {
+  *os << ::testing::PrintToString(e.sent) << " -> " << ::testing::PrintToString(e.answer);
+}
 
 class CommandLine : public ::testing::TestWithParam<Exchange> {};
 
@@ -80,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Exchange{"AT\r\n", "AT\r\r\nOK\r\n"}, Exchange{"A\nT\r", "AT\r\r\nOK\r\n"},
                       Exchange{"ATJ\bE1\r", "ATJ\bE1\r\r\nOK\r\n"},
                       // Text before the AT is ignored.
-                      Exchange{"+AT\r", "+AT\r\r\nOK\r\n"}));
+                      Exchange{"+AT\r", "+AT\r\r\nOK\r\n"}),
+    NameByText<&Exchange::sent>{});
 
 TEST(Hayes, SettingsHoldUntilReset) {
   Modem m;
@@ -108,6 +119,10 @@ struct DialCase {
   LineState then;
 };
 
+void PrintTo(const DialCase& c, std::ostream* os) {
+  *os << c.command << " -> " << c.reply << " after " << c.after << " ms";
+}
+
 class DialByDigit : public ::testing::TestWithParam<DialCase> {};
 
 TEST_P(DialByDigit, AnswersByTheLastDigit) {
@@ -133,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DialCase{"ATDP5551238", "NO DIALTONE", 2000, LineState::Idle},
                       DialCase{"ATDT5551239", "CONNECT 1200", 4000, LineState::Online},
                       DialCase{"atdt 555 1239", "CONNECT 1200", 4000, LineState::Online},
-                      DialCase{"ATDT", "NO CARRIER", 2000, LineState::Idle}));
+                      DialCase{"ATDT", "NO CARRIER", 2000, LineState::Idle}),
+    NameByText<&DialCase::command>{});
 
 TEST(Hayes, AnyCharacterStopsACallBeingSetUp) {
   for (Millis at : {Millis{500}, Millis{2500}}) {  // while dialing, while ringing
@@ -161,6 +177,11 @@ struct ResultSetCase {
   std::string answer;
 };
 
+void PrintTo(const ResultSetCase& c, std::ostream* os) {
+  *os << c.settings << ", dialed digit " << c.lastDigit << " -> "
+      << ::testing::PrintToString(c.answer);
+}
+
 class ResultSet : public ::testing::TestWithParam<ResultSetCase> {};
 
 TEST_P(ResultSet, ChoosesTheWordsOrNumbers) {
@@ -183,7 +204,10 @@ INSTANTIATE_TEST_SUITE_P(
         ResultSetCase{"X3", '8', "\r\nNO CARRIER\r\n"},
         ResultSetCase{"X6", '8', "\r\nNO DIALTONE\r\n"}, ResultSetCase{"V0", '4', "7\r"},
         ResultSetCase{"V0", '0', "11\r"}, ResultSetCase{"V0", '9', "5\r"},
-        ResultSetCase{"V0X0", '9', "1\r"}, ResultSetCase{"Q1", '4', ""}));
+        ResultSetCase{"V0X0", '9', "1\r"}, ResultSetCase{"Q1", '4', ""}),
+    [](const ::testing::TestParamInfo<ResultSet::ParamType>& info) {
+      return CaseName(info.param.settings + info.param.lastDigit, info.index);
+    });
 
 // The guard times around +++, each step given as a pause and the bytes after it,
 // counted from the moment the call connected.
@@ -192,6 +216,10 @@ struct EscapeCase {
   std::vector<std::pair<Millis, std::string>> steps;
   bool escapes;
 };
+
+void PrintTo(const EscapeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Escape : public ::testing::TestWithParam<EscapeCase> {};
 

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 
 #include "platform/serial.h"
+#include "tests/test_names.h"
 
 namespace korva {
 namespace {
@@ -14,6 +16,10 @@ struct GoodText {
   char parity;
   int dataBits, stopBits, openTimeoutMs;
 };
+
+void PrintTo(const GoodText& c, std::ostream* os) {
+  *os << ::testing::PrintToString(c.text);
+}
 
 class DeviceTextAccepted : public ::testing::TestWithParam<GoodText> {};
 
@@ -44,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(Serial, DeviceTextAccepted,
                              GoodText{"COM1:1200,N,8,1,RS,CS0,DS0,CD0 ,,,,OP6000", 1, 1200, 'N', 8,
                                       1, 6000},
                              GoodText{"COM1:1200 ,,,,OP", 1, 1200, 'N', 8, 1, 10000},
-                             GoodText{"COM1:1200 ,,,,OP0", 1, 1200, 'N', 8, 1, 0}));
+                             GoodText{"COM1:1200 ,,,,OP0", 1, 1200, 'N', 8, 1, 0}),
+                         testing::NameByText<&GoodText::text>{});
 
 class DeviceTextRefused : public ::testing::TestWithParam<const char*> {};
 
@@ -73,7 +80,10 @@ INSTANTIATE_TEST_SUITE_P(Serial, DeviceTextRefused,
                                            "COM1:1200 ,,,,XYZ",  // unknown option
                                            "",
                                            "COM1",  // no colon
-                                           "COM0:1200", "LPT1:1200"));
+                                           "COM0:1200", "LPT1:1200"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return testing::CaseName(info.param, info.index);
+                         });
 
 // Whatever COMPORT holds, the text either is refused or gives settings the
 // port can be opened with.

@@ -17,6 +17,7 @@
 
 #include "platform/errors.h"
 #include "platform/serial.h"
+#include "tests/test_names.h"
 
 namespace korva {
 namespace {
@@ -96,6 +97,10 @@ struct Framing {
   bool twoStopBits;
 };
 
+void PrintTo(const Framing& f, std::ostream* os) {
+  *os << ::testing::PrintToString(f.text);
+}
+
 class SerialFraming : public PtyTest, public ::testing::WithParamInterface<Framing> {};
 
 TEST_P(SerialFraming, SetsTheLineAndRawMode) {
@@ -131,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Framing{"COM1:9600,O,8,2", B9600, CS8, PARENB | PARODD, true},
                       Framing{"COM1:300,M,7,1", B300, CS7, PARENB | PARODD | CMSPAR, false},
                       Framing{"COM1:19200,S,6,1", B19200, CS6, PARENB | CMSPAR, false},
-                      Framing{"COM1:115200,N,5,2", B115200, CS5, 0, true}));
+                      Framing{"COM1:115200,N,5,2", B115200, CS5, 0, true}),
+    testing::NameByText<&Framing::text>{});
 
 TEST_F(PtyTest, PseudoTerminalCountsAsReadyWithoutWaitingForDsr) {
   SerialPort port;

@@ -65,22 +65,41 @@ class MakeWindowTest : public UiTest {
 TEST_F(MakeWindowTest, EachStyleDrawsItsFrame) {
   const struct {
     int16_t style;
-    uint8_t topLeft, horizontal, topRight, vertical, bottomLeft, bottomRight;
+    const char* picture;
   } cases[] = {
-      {1, 218, 196, 191, 179, 192, 217},
-      {2, 201, 205, 187, 186, 200, 188},
-      {3, 214, 196, 183, 186, 211, 189},
-      {4, 213, 205, 184, 179, 212, 190},
+      {1, R"(
+┌──────────┐
+│          │
+│          │
+│          │
+└──────────┘
+)"},
+      {2, R"(
+╔══════════╗
+║          ║
+║          ║
+║          ║
+╚══════════╝
+)"},
+      {3, R"(
+╓──────────╖
+║          ║
+║          ║
+║          ║
+╙──────────╜
+)"},
+      {4, R"(
+╒══════════╕
+│          │
+│          │
+│          │
+╘══════════╛
+)"},
   };
   for (const auto& c : cases) {
     int16_t style = c.style;
     Draw(style);
-    auto ch = [](uint8_t b) { return static_cast<char>(b); };
-    EXPECT_EQ(Frame(4), ch(c.topLeft) + std::string(10, ch(c.horizontal)) + ch(c.topRight));
-    for (int row = 5; row <= 7; ++row) {
-      EXPECT_EQ(Frame(row), ch(c.vertical) + std::string(10, ' ') + ch(c.vertical));
-    }
-    EXPECT_EQ(Frame(8), ch(c.bottomLeft) + std::string(10, ch(c.horizontal)) + ch(c.bottomRight));
+    EXPECT_EQ(os.Picture(4, 9, 5, 12), c.picture);
     for (int row = 4; row <= 8; ++row) {
       for (int col = 9; col <= 20; ++col) EXPECT_EQ(os.Attr(row, col), 0x1F);
     }
@@ -104,9 +123,9 @@ TEST_F(MakeWindowTest, TitleIsShownOnlyWhenItFitsWhole) {
   // Interior width 10: the top line is 12 characters, a title of 7 fits.
   int16_t style = 1;
   Draw(style, 0, "1234567");
-  EXPECT_EQ(Frame(4), "\xDA[1234567]\xC4\xBF");
+  EXPECT_EQ(os.Glyphs(4, 9, 12), "┌[1234567]─┐");
   Draw(style, 0, "12345678");
-  EXPECT_EQ(Frame(4), "\xDA" + std::string(10, '\xC4') + "\xBF");
+  EXPECT_EQ(os.Glyphs(4, 9, 12), "┌──────────┐");
 }
 
 TEST_F(MakeWindowTest, TitlePositionOfAThirtyColumnWindow) {
@@ -131,9 +150,11 @@ TEST_F(MakeWindowTest, ExplodingEndsWithTheSameWindowAndHandsBackZero) {
 TEST_F(MakeWindowTest, ExplodingASingleCellDrawsItsFrame) {
   int16_t style = 1, explode = 1, shadow = 0;
   MakeWindow(ui, 12, 40, 12, 40, style, 15, 1, explode, shadow, "");
-  EXPECT_EQ(os.Text(11, 39, 3), "\xDA\xC4\xBF");
-  EXPECT_EQ(os.Text(12, 39, 3), "\xB3 \xB3");
-  EXPECT_EQ(os.Text(13, 39, 3), "\xC0\xC4\xD9");
+  EXPECT_EQ(os.Picture(11, 39, 3, 3), R"(
+┌─┐
+│ │
+└─┘
+)");
   EXPECT_EQ(explode, 0);
 }
 
@@ -182,7 +203,8 @@ class ShowMessageTest : public UiTest {};
 TEST_F(ShowMessageTest, TextCentredBetweenBlinkingMarkers) {
   WriteAt(ui, std::string(80, '#'), 25, 1, 0x4E);
   ShowMessage(ui, "0123456789");  // nearest(36.5 - 5) = 32
-  EXPECT_EQ(os.Row(25), std::string(31, ' ') + "\x0F  0123456789  \x0F" + std::string(33, ' '));
+  EXPECT_EQ(os.Glyphs(25, 32, 16), "☼  0123456789  ☼");
+  EXPECT_EQ(os.Text(25, 1, 31) + os.Text(25, 48, 33), std::string(64, ' '));
   EXPECT_EQ(os.Attr(25, 1), 0x11);
   EXPECT_EQ(os.Attr(25, 32), 0x9F);
   EXPECT_EQ(os.Attr(25, 33), 0x9F);
@@ -217,7 +239,7 @@ TEST_F(ShowMessageTest, LongTextStaysOnTheLastRow) {
   WriteAt(ui, "ROW 24", 24, 1, 0x07);
   ShowMessage(ui, std::string(100, 'M'));
   EXPECT_EQ(os.Text(24, 1, 6), "ROW 24");  // the screen did not scroll
-  EXPECT_EQ(os.Row(25), "\x0F  " + std::string(74, 'M') + "  \x0F");
+  EXPECT_EQ(os.Glyphs(25, 1, 80), "☼  " + std::string(74, 'M') + "  ☼");
 }
 
 class CursorHelpersTest : public UiTest {};

@@ -11,9 +11,11 @@ const std::string kText = "ABCDEFGHIJKLMNOPQRST";  // 20 characters
 
 TEST_F(PressAnyKeyBoxTest, BoxInTheMiddleWaitsForAKey) {
   os.Then([this] {
-      EXPECT_EQ(os.Text(12, 29, 24), "\xDA" + std::string(22, '\xC4') + "\xBF");
-      EXPECT_EQ(os.Text(13, 29, 24), "\xB3 " + kText + " \xB3");
-      EXPECT_EQ(os.Text(14, 29, 24), "\xC0" + std::string(22, '\xC4') + "\xD9");
+      EXPECT_EQ(os.Picture(12, 29, 3, 24), R"(
+┌──────────────────────┐
+│ ABCDEFGHIJKLMNOPQRST │
+└──────────────────────┘
+)");
       EXPECT_EQ(os.Attr(12, 29), 0x9C);  // blinking light red on blue
       EXPECT_EQ(os.Attr(13, 31), 0x1F);
       EXPECT_EQ(os.Attr(15, 27), 7);  // the shadow
@@ -54,7 +56,7 @@ TEST_F(PressAnyKeyBoxTest, MonochromeFrameBlinksBlackOnGrey) {
 
 TEST_F(PressAnyKeyBoxTest, ALongTextKeepsTheBoxOnTheScreen) {
   PressAnyKeyBox(ui, std::string(90, 'L'), 1);
-  EXPECT_EQ(os.Text(13, 1, 80), "\xB3 " + std::string(76, 'L') + " \xB3");
+  EXPECT_EQ(os.Glyphs(13, 1, 80), "│ " + std::string(76, 'L') + " │");
 }
 
 }  // namespace

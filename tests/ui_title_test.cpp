@@ -7,14 +7,20 @@ namespace {
 
 class TitleTest : public UiTest {};
 
+std::string Repeated(const std::string& glyph, int times) {
+  std::string s;
+  for (int i = 0; i < times; ++i) s += glyph;
+  return s;
+}
+
 TEST_F(TitleTest, TitleBarRows) {
   TitleBar(ui, std::string(40, 'T'));
-  EXPECT_EQ(os.Row(1), std::string(80, '\xDC'));
+  EXPECT_EQ(os.Glyphs(1, 1, 80), Repeated("▄", 80));
   EXPECT_EQ(os.Row(2), std::string(80, ' '));
   EXPECT_EQ(os.Row(3), std::string(20, ' ') + std::string(40, 'T') + std::string(20, ' '));
   EXPECT_EQ(os.Row(4), std::string(80, ' '));
-  EXPECT_EQ(os.Row(5), std::string(80, '\xDF'));
-  EXPECT_EQ(os.Row(6), std::string(80, '\xCD'));
+  EXPECT_EQ(os.Glyphs(5, 1, 80), Repeated("▀", 80));
+  EXPECT_EQ(os.Glyphs(6, 1, 80), Repeated("═", 80));
   for (int row = 1; row <= 5; ++row) EXPECT_EQ(os.Attr(row, 80), 112);
   EXPECT_EQ(os.Attr(6, 1), 1);
   EXPECT_EQ(ui.con.fore, 7);
