@@ -179,8 +179,8 @@ ChoiceEnd ChooseDirectory(Ui& ui, DirectoryState& dir, int16_t& ChooseFlag, std:
   int16_t shadow = 1, found = 0, clockRow = 3, status = 0;
   PopDir(ui, pattern, 10, p.WindowFore, p.WindowBack, p.WindowFore, p.WindowBack, position, shadow,
          found, result, clockRow, status);
-  if (ui.trap.ErrCode == 71) {
-    ChooseFlag = 71;
+  if (ui.trap.ErrCode == err::DiskNotReady) {
+    ChooseFlag = err::DiskNotReady;
     return ChoiceEnd::Done;
   }
   if (found == 0) {

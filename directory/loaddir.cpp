@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/errors.h"
+#include "platform/upper.h"
 #include "ui/beeps.h"
 #include "ui/makewind.h"
 #include "ui/msgbox.h"
@@ -21,8 +22,7 @@ using UpperKey = std::array<uint8_t, kFieldSize>;
 UpperKey Upper(const Field& key) {
   UpperKey u;
   for (int i = 0; i < kFieldSize; ++i) {
-    uint8_t c = static_cast<uint8_t>(key[i]);
-    u[i] = (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 32) : c;
+    u[i] = static_cast<uint8_t>(UpperChar(key[i]));
   }
   return u;
 }

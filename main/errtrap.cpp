@@ -7,7 +7,8 @@ namespace korva {
 namespace {
 
 bool MainHandlerContinues(int number) {
-  return number == err::DeviceTimeout || (number >= 52 && number <= 76);
+  return number == err::DeviceTimeout ||
+         (number >= err::BadFileNameOrNumber && number <= err::PathNotFound);
 }
 
 }  // namespace

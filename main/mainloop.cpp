@@ -92,7 +92,7 @@ Stage ChooseStage(Program& p) {
     if (ChooseDirectory(p.ui, p.dir, p.loop.ChooseFlag, s.DirPath, s.DirName) == ChoiceEnd::Quit) {
       QuitProgram(p);
     }
-    if (p.loop.ChooseFlag == 71 && DriveNotReadyBox(p)) return Stage::TryAgain;
+    if (p.loop.ChooseFlag == err::DiskNotReady && DriveNotReadyBox(p)) return Stage::TryAgain;
   }
   int16_t flag = 0;
   SplitFileName(s.DirName, s.DirPath, flag);
@@ -107,7 +107,7 @@ Stage LoadStage(Program& p) {
   if (p.loop.LoadStatus != 0) {
     std::string message = "Requested directory file not found or a bad path " + p.start.DirPath;
     message = message.substr(0, 70);
-    if (p.loop.LoadStatus == 999) message = "Not a valid directory file";
+    if (p.loop.LoadStatus == err::NotDirectoryFile) message = "Not a valid directory file";
     ShowMessage(ui, message);
     ErrorBeep(ui);
     WaitOrEscape(ui, 3);

@@ -1,5 +1,6 @@
 #include "modem/prefixes.h"
 
+#include "platform/upper.h"
 #include "ui/text.h"
 
 namespace korva {
@@ -20,9 +21,7 @@ void ExpandPrefixes(std::string& number, const std::array<std::string, 10>& pref
     // its place is looked at next, so that runs of the letter vanish whole.
     size_t m = number.size();
     for (size_t j = 0; j < m && j < number.size();) {
-      char c = number[j];
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-      if (c != letter) {
+      if (UpperChar(number[j]) != letter) {
         ++j;
       } else if (prefixes[k].empty()) {
         number.erase(j, 1);

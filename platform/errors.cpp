@@ -4,50 +4,41 @@
 
 namespace korva {
 
-int ErrorFromErrno(int e) {
-  switch (e) {
-    case 0:
-      return 0;
-    case ENOENT:
-      return err::FileNotFound;
-    case ENOTDIR:
-      return err::PathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY:
-      return err::PermissionDenied;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-      return err::DiskFull;
-    case ENAMETOOLONG:
-    case EINVAL:
-    case EILSEQ:
-      return err::BadFileName;
-    case EISDIR:
-      return err::PathFileAccess;
-    case EIO:
-    case EPIPE:
-    case ENXIO:
-      return err::DeviceIo;
-    case ENODEV:
-    case ENOMEDIUM:
-    case ESTALE:
-      return err::DiskNotReady;
-    case ENOMEM:
-      return err::OutOfMemory;
-    case ETIMEDOUT:
-      return err::DeviceTimeout;
-    case EBUSY:
-    case EWOULDBLOCK:
-      return err::DeviceUnavailable;
-    default:
-      return err::PathFileAccess;
-  }
-}
-
 namespace {
+
+struct ErrnoNumber {
+  int errnoValue;
+  int number;
+};
+
+// What each failure of the system means to the program; any other is a path or
+// file access error.
+constexpr ErrnoNumber kErrnoNumbers[] = {
+    {0, 0},
+    {ENOENT, err::FileNotFound},
+    {ENOTDIR, err::PathNotFound},
+    {EACCES, err::PermissionDenied},
+    {EPERM, err::PermissionDenied},
+    {EROFS, err::PermissionDenied},
+    {ETXTBSY, err::PermissionDenied},
+    {ENOSPC, err::DiskFull},
+    {EDQUOT, err::DiskFull},
+    {EFBIG, err::DiskFull},
+    {ENAMETOOLONG, err::BadFileName},
+    {EINVAL, err::BadFileName},
+    {EILSEQ, err::BadFileName},
+    {EISDIR, err::PathFileAccess},
+    {EIO, err::DeviceIo},
+    {EPIPE, err::DeviceIo},
+    {ENXIO, err::DeviceIo},
+    {ENODEV, err::DiskNotReady},
+    {ENOMEDIUM, err::DiskNotReady},
+    {ESTALE, err::DiskNotReady},
+    {ENOMEM, err::OutOfMemory},
+    {ETIMEDOUT, err::DeviceTimeout},
+    {EBUSY, err::DeviceUnavailable},
+    {EWOULDBLOCK, err::DeviceUnavailable},
+};
 
 struct ErrorText {
   int number;
@@ -55,33 +46,40 @@ struct ErrorText {
 };
 
 constexpr ErrorText kErrorTexts[] = {
-    {5, "Illegal function call"},
-    {7, "Out of memory"},
-    {9, "Subscript out of range"},
-    {24, "Device timeout"},
-    {25, "Device fault"},
-    {27, "Out of paper"},
-    {52, "Bad file name or number"},
-    {53, "File not found"},
-    {54, "Bad file mode"},
-    {55, "File already open"},
-    {57, "Device I/O error"},
-    {58, "File already exists"},
-    {61, "Disk full"},
-    {62, "Input past end of file"},
-    {63, "Bad record number"},
-    {64, "Bad file name"},
-    {67, "Too many files"},
-    {68, "Device unavailable"},
-    {70, "Permission denied"},
-    {71, "Disk not ready"},
-    {72, "Disk-media error"},
-    {75, "Path/File access error"},
-    {76, "Path not found"},
-    {999, "Not a valid directory file"},
+    {err::IllegalFunction, "Illegal function call"},
+    {err::OutOfMemory, "Out of memory"},
+    {err::ArrayTooBig, "Subscript out of range"},
+    {err::DeviceTimeout, "Device timeout"},
+    {err::DeviceFault, "Device fault"},
+    {err::OutOfPaper, "Out of paper"},
+    {err::BadFileNameOrNumber, "Bad file name or number"},
+    {err::FileNotFound, "File not found"},
+    {err::BadFileMode, "Bad file mode"},
+    {err::FileAlreadyOpen, "File already open"},
+    {err::DeviceIo, "Device I/O error"},
+    {err::FileAlreadyExists, "File already exists"},
+    {err::DiskFull, "Disk full"},
+    {err::InputPastEnd, "Input past end of file"},
+    {err::BadRecordNumber, "Bad record number"},
+    {err::BadFileName, "Bad file name"},
+    {err::TooManyFiles, "Too many files"},
+    {err::DeviceUnavailable, "Device unavailable"},
+    {err::PermissionDenied, "Permission denied"},
+    {err::DiskNotReady, "Disk not ready"},
+    {err::DiskMedia, "Disk-media error"},
+    {err::PathFileAccess, "Path/File access error"},
+    {err::PathNotFound, "Path not found"},
+    {err::NotDirectoryFile, "Not a valid directory file"},
 };
 
 }  // namespace
+
+int ErrorFromErrno(int e) {
+  for (const ErrnoNumber& m : kErrnoNumbers) {
+    if (m.errnoValue == e) return m.number;
+  }
+  return err::PathFileAccess;
+}
 
 std::string ErrorDescription(int number) {
   for (const ErrorText& e : kErrorTexts) {

@@ -11,17 +11,16 @@
 #include <cctype>
 
 #include "platform/errors.h"
+#include "platform/upper.h"
 
 namespace korva {
 
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
+    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
   }
   return true;
 }
@@ -70,7 +69,7 @@ int BaseDirectory(Platform& os, std::string& rest, std::string& base) {
     return 0;
   }
   if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) {
-    std::string var = std::string("KORVA_DRIVE_") + Upper(rest[0]);
+    std::string var = std::string("KORVA_DRIVE_") + UpperChar(rest[0]);
     std::optional<std::string> drive = os.GetEnv(var);
     if (!drive || drive->empty() || !IsDirectory(*drive)) return err::DiskNotReady;
     base = *drive;
@@ -111,7 +110,7 @@ bool GlobMatch(const char* p, const char* s) {
       }
     }
     if (!*s) return false;
-    if (*p != '?' && Upper(*p) != Upper(*s)) return false;
+    if (*p != '?' && UpperChar(*p) != UpperChar(*s)) return false;
     ++p;
     ++s;
   }
@@ -343,7 +342,7 @@ int FindFiles(Platform& os, const std::string& pattern, std::vector<std::string>
     if (!IsShortName(name) || !MatchesWildcard(wild, name)) continue;
     struct stat st;
     if (fstatat(dirfd(d), entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
-    for (char& c : name) c = Upper(c);
+    for (char& c : name) c = UpperChar(c);
     names.push_back(name);
   }
   closedir(d);

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/errors.h"
+
 namespace korva {
 
 constexpr int kScreenRows = 25;
@@ -152,13 +154,13 @@ class Platform {
   virtual int SerialOpen(int port, const std::string& deviceText) {
     (void)port;
     (void)deviceText;
-    return 68;
+    return err::DeviceUnavailable;
   }
   virtual void SerialClose() {}
   // Writes bytes; returns 0 or an error number (57 device gone, 24 time-out).
   virtual int SerialWrite(const std::string& bytes) {
     (void)bytes;
-    return 57;
+    return err::DeviceIo;
   }
   // Characters received and not yet read.
   virtual int SerialWaiting() { return 0; }

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/upper.h"
 
 namespace korva {
 
@@ -61,10 +62,6 @@ bool SpeedCode(int bits, speed_t& code) {
   return false;
 }
 
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
 std::string Trim(const std::string& s) {
   size_t b = s.find_first_not_of(" \t");
   if (b == std::string::npos) return {};
@@ -73,7 +70,7 @@ std::string Trim(const std::string& s) {
 }
 
 std::string UpperText(std::string s) {
-  for (char& c : s) c = Upper(c);
+  for (char& c : s) c = UpperChar(c);
   return s;
 }
 
@@ -130,7 +127,7 @@ bool ParseFraming(const std::vector<std::string>& f, SerialSettings& s) {
     return false;
   }
   if (f.size() > 1 && !f[1].empty()) {
-    char p = f[1].size() == 1 ? Upper(f[1][0]) : '?';
+    char p = f[1].size() == 1 ? UpperChar(f[1][0]) : '?';
     if (std::string("NEOMS").find(p) == std::string::npos) return false;
     s.parity = p;
   }

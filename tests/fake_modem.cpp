@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/errors.h"
+
 namespace korva::testing {
 
 FakeModem& FakeModem::On(const std::string& pattern, std::vector<Answer> answers) {
@@ -15,7 +17,7 @@ FakeModem& FakeModem::Later(const std::string& bytes, double delay) {
 }
 
 int FakeModem::Open(int port, const std::string& deviceText) {
-  if (port < 1 || port > 2 || !ports[port]) return 68;
+  if (port < 1 || port > 2 || !ports[port]) return err::DeviceUnavailable;
   openedPort = port;
   openedText = deviceText;
   return 0;
@@ -28,7 +30,7 @@ void FakeModem::Schedule(const std::vector<Answer>& answers, double now) {
 }
 
 int FakeModem::Write(const std::string& bytes, double now) {
-  if (gone) return 57;
+  if (gone) return err::DeviceIo;
   sent += bytes;
   if (echo) Schedule({{0, bytes}}, now);
   for (char c : bytes) {

@@ -228,14 +228,14 @@ void FakePlatform::WaitForInput(double seconds, WaitKind kind) {
 }
 
 int FakePlatform::SerialOpen(int port, const std::string& deviceText) {
-  if (modem == nullptr) return 68;
+  if (modem == nullptr) return err::DeviceUnavailable;
   int e = modem->Open(port, deviceText);
   serialOpen_ = e == 0;
   return e;
 }
 
 int FakePlatform::SerialWrite(const std::string& bytes) {
-  if (modem == nullptr || !serialOpen_) return 57;
+  if (modem == nullptr || !serialOpen_) return err::DeviceIo;
   return modem->Write(bytes, now_);
 }
 
@@ -293,7 +293,7 @@ int FakePlatform::Exec(const std::string& hostPath, int flag) {
   execAttempts.push_back({hostPath, flag});
   if (std::find(existingPrograms.begin(), existingPrograms.end(), hostPath) ==
       existingPrograms.end()) {
-    return 53;
+    return err::FileNotFound;
   }
   throw ProgramReplaced{hostPath, flag};
 }

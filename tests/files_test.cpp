@@ -2,6 +2,7 @@
 // replaced whole.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/errors.h"
@@ -96,6 +97,26 @@ TEST_F(Files, ReplaceFileLeavesNoTemporaryBehind) {
   EXPECT_EQ(tmp.Read("CFG"), "new");
   EXPECT_EQ(ReplaceFile(os, "MISSING/CFG", "x"), err::PathNotFound);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), {}), 1);
+}
+
+TEST(Errors, SystemFailuresBecomeTheProgramsNumbers) {
+  const struct {
+    int errnoValue, number;
+  } cases[] = {
+      {0, 0},
+      {ENOENT, err::FileNotFound},
+      {ENOTDIR, err::PathNotFound},
+      {EACCES, err::PermissionDenied},
+      {ENOSPC, err::DiskFull},
+      {ENAMETOOLONG, err::BadFileName},
+      {EIO, err::DeviceIo},
+      {ENODEV, err::DiskNotReady},
+      {EBUSY, err::DeviceUnavailable},
+      {EXDEV, err::PathFileAccess},  // any other failure
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorFromErrno(c.errnoValue), c.number) << c.errnoValue;
+  EXPECT_EQ(ErrorDescription(err::NotDirectoryFile), "Not a valid directory file");
+  EXPECT_EQ(ErrorDescription(1234), "Unprintable error");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/upper.h"
+
 namespace kvmodem {
 
 namespace {
@@ -65,9 +67,7 @@ constexpr DigitCommand kAmpersandCommands[] = {
     {'W', 1, nullptr}, {'Y', 1, nullptr},
 };
 
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
+using korva::UpperChar;
 
 bool StartsWith(const std::string& s, const char* prefix) {
   return s.rfind(prefix, 0) == 0;
@@ -111,7 +111,7 @@ bool EndsCall(const std::string& words) {
 // The dialed number as the rules see it: without the tone or pulse choice.
 std::string NumberOf(const std::string& dialString) {
   size_t i = 0;
-  while (i < dialString.size() && (Upper(dialString[i]) == 'T' || Upper(dialString[i]) == 'P')) ++i;
+  while (i < dialString.size() && (UpperChar(dialString[i]) == 'T' || UpperChar(dialString[i]) == 'P')) ++i;
   return dialString.substr(i);
 }
 
@@ -218,7 +218,7 @@ void HayesModem::ReceiveCommandByte(char c, Millis now) {
     return;
   }
   line_ += c;
-  if (line_.size() == 2 && Upper(line_[0]) == 'A' && line_[1] == '/') {
+  if (line_.size() == 2 && UpperChar(line_[0]) == 'A' && line_[1] == '/') {
     line_.clear();
     if (!lastLine_.empty()) RunLine(lastLine_, false, now);
   }
@@ -256,7 +256,7 @@ void HayesModem::RunLine(const std::string& line, bool tooLong, Millis now) {
   Log('<', line);
   size_t at = std::string::npos;
   for (size_t i = 0; i + 1 < line.size(); ++i) {
-    if (Upper(line[i]) == 'A' && Upper(line[i + 1]) == 'T') {
+    if (UpperChar(line[i]) == 'A' && UpperChar(line[i + 1]) == 'T') {
       at = i;
       break;
     }
@@ -286,7 +286,7 @@ void HayesModem::RunLine(const std::string& line, bool tooLong, Millis now) {
 HayesModem::Outcome HayesModem::RunCommands(const std::string& body, Millis now) {
   size_t i = 0;
   while (i < body.size()) {
-    char c = Upper(body[i++]);
+    char c = UpperChar(body[i++]);
     int value = 0;
     switch (c) {
       case 'D':
@@ -301,7 +301,7 @@ HayesModem::Outcome HayesModem::RunCommands(const std::string& body, Millis now)
         if (!RunRegister(body, i)) return Outcome::Error;
         break;
       case '&': {
-        char letter = i < body.size() ? Upper(body[i++]) : '\0';
+        char letter = i < body.size() ? UpperChar(body[i++]) : '\0';
         const DigitCommand* cmd =
             FindCommand(kAmpersandCommands, std::size(kAmpersandCommands), letter);
         if (cmd == nullptr || !ReadNumber(body, i, value) || value > cmd->max) {

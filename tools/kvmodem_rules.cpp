@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/upper.h"
+
 namespace kvmodem {
 
 namespace {
@@ -19,9 +21,7 @@ const Reply kNoRule{1000, "NO CARRIER"};
 // The longest delay a script may give, one hour.
 constexpr double kMaxDelaySeconds = 3600;
 
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
+using korva::UpperChar;
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r';
@@ -137,7 +137,7 @@ bool GlobMatch(const std::string& pattern, const std::string& text) {
     if (p < pattern.size() && pattern[p] == '*') {
       starP = p++;
       starT = t;
-    } else if (p < pattern.size() && (pattern[p] == '?' || Upper(pattern[p]) == Upper(text[t]))) {
+    } else if (p < pattern.size() && (pattern[p] == '?' || UpperChar(pattern[p]) == UpperChar(text[t]))) {
       ++p;
       ++t;
     } else if (starP != std::string::npos) {

@@ -16,7 +16,6 @@ namespace korva {
 
 namespace {
 
-constexpr int kScanLeft = 75, kScanRight = 77;
 constexpr size_t kLongestMenu = kScreenCols - 2;
 
 struct Word {
@@ -44,10 +43,6 @@ std::vector<Word> FindWords(const std::string& line) {
     i = end;
   }
   return words;
-}
-
-char Upper(int c) {
-  return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
 }
 
 void Draw(Menu& m) {
@@ -122,8 +117,8 @@ int FindLetter(const Menu& m, KeyCode typed) {
   for (int n = 1; n <= m.Count(); ++n) {
     const int i = (m.current - 1 + n) % m.Count() + 1;
     const Word& w = m.words[static_cast<size_t>(i - 1)];
-    if (Upper(static_cast<unsigned char>(m.line[static_cast<size_t>(w.first - 1)])) ==
-        Upper(typed)) {
+    const char first = m.line[static_cast<size_t>(w.first - 1)];
+    if (UpperChar(first) == UpperChar(static_cast<char>(typed))) {
       return i;
     }
   }
@@ -135,11 +130,11 @@ KeyCode ReadCommand(Menu& m) {
   for (;;) {
     const KeyCode k = WaitForKey(m);
     if (k < 0) {
-      if (-k == kScanRight) {
+      if (k == key::Right) {
         m.current = m.current % m.Count() + 1;
         return 0;
       }
-      if (-k == kScanLeft) {
+      if (k == key::Left) {
         m.current = m.current == 1 ? m.Count() : m.current - 1;
         return 0;
       }

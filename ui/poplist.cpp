@@ -25,9 +25,6 @@ namespace korva {
 
 namespace {
 
-// Scan codes of the keys the list acts on.
-constexpr int kHome = 71, kUp = 72, kPgUp = 73, kEnd = 79, kDown = 80, kPgDn = 81;
-
 constexpr uint8_t kArrowUp = 30, kArrowDown = 31, kDoubleLine = 205;
 
 // A list wider than this cannot be framed on an 80-column screen.
@@ -61,10 +58,6 @@ std::string Padded(std::string_view text, int width) {
   std::string s(text.substr(0, static_cast<size_t>(width)));
   s.resize(static_cast<size_t>(width), ' ');
   return s;
-}
-
-char Upper(int c) {
-  return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
 }
 
 // The numeric value at the start of a text: blanks, a sign and a decimal
@@ -328,24 +321,24 @@ void KeyPgDn(List& l) {
 }
 
 // Acts on an extended key; false when the list has no use for it.
-bool ActOnScanCode(List& l, int scan) {
-  switch (scan) {
-    case kDown:
+bool ActOnExtendedKey(List& l, KeyCode k) {
+  switch (k) {
+    case key::Down:
       KeyDown(l);
       return true;
-    case kUp:
+    case key::Up:
       KeyUp(l);
       return true;
-    case kPgUp:
+    case key::PgUp:
       KeyPgUp(l);
       return true;
-    case kPgDn:
+    case key::PgDn:
       KeyPgDn(l);
       return true;
-    case kHome:
+    case key::Home:
       KeyHome(l);
       return true;
-    case kEnd:
+    case key::End:
       KeyEnd(l);
       return true;
     default:
@@ -356,13 +349,13 @@ bool ActOnScanCode(List& l, int scan) {
 // Moves to the next item, after the selected one and round, whose first
 // non-blank character is `typed`.
 void LetterSearch(List& l, KeyCode typed) {
-  const char wanted = Upper(typed);
+  const char wanted = UpperChar(static_cast<char>(typed));
   for (int n = 1; n <= l.count; ++n) {
     const int i = (l.selected - 1 + n) % l.count + 1;
     const std::string_view text = ShownText(l.items[static_cast<size_t>(i - 1)]);
     const size_t first = text.find_first_not_of(' ');
     if (first != std::string_view::npos &&
-        Upper(static_cast<unsigned char>(text[first])) == wanted) {
+        UpperChar(text[first]) == wanted) {
       GoToItem(l, i);
       return;
     }
@@ -457,7 +450,7 @@ bool ReadCommand(List& l) {
     const KeyCode k = WaitForCommandKey(l);
     l.idleStart = Now(l);
     if (k < 0) {
-      if (ActOnScanCode(l, -k)) return false;
+      if (ActOnExtendedKey(l, k)) return false;
       ListBeep(l.ui);
       continue;
     }

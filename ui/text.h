@@ -1,8 +1,12 @@
 // Small text helpers the screens share: numbers as messages write them, and
-// texts trimmed of blanks or taken in upper case.
+// texts trimmed of blanks or taken in upper case (UpperCase, from the platform).
 #pragma once
 
 #include <string>
+
+#include "platform/upper.h"
+
+#include "platform/upper.h"
 
 namespace korva {
 
@@ -16,14 +20,6 @@ inline std::string Trimmed(const std::string& s) {
   const size_t first = s.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-// The letters a-z as A-Z; every other byte as it is.
-inline std::string UpperCase(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return s;
 }
 
 }  // namespace korva
