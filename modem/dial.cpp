@@ -104,6 +104,18 @@ bool Holds(const std::string& response, const char* word) {
   return response.find(word) != std::string::npos;
 }
 
+struct AnswerWord {
+  const char* word;
+  ModemAnswer answer;
+};
+
+// Looked for in this order: "NO DIALTONE" holds both TONE and NO.
+constexpr AnswerWord kAnswerWords[] = {
+    {"RINGING", ModemAnswer::Ringing},   {"CONNECT", ModemAnswer::Connected},
+    {"TONE", ModemAnswer::NoDialTone},   {"NO", ModemAnswer::BusyOrNoAnswer},
+    {"BUSY", ModemAnswer::BusyOrNoAnswer},
+};
+
 // The connection to a computer: wait for the user, then leave data mode and
 // hang up.
 void HangUpConnection(Ui& ui, ModemState& modem) {
@@ -174,36 +186,46 @@ bool WatchAttempt(Ui& ui, ModemState& modem, int16_t& dialResult) {
       dialResult = e.Answered() ? -1 : 0;
       return false;
     }
-    if (Holds(e.response, "RINGING")) {
-      Status(ui, p.RingFore, "RINGING! Pick up phone & press a key", kWideField);
-      const Event next = WaitForEvent(ui, modem, true);
-      if (Holds(next.response, "CONNECT")) {
-        HangUpConnection(ui, modem);
+    switch (ClassifyAnswer(e.response)) {
+      case ModemAnswer::Ringing: {
+        Status(ui, p.RingFore, "RINGING! Pick up phone & press a key", kWideField);
+        const Event next = WaitForEvent(ui, modem, true);
+        // While it rings, only a connection counts of what the modem says.
+        if (Holds(next.response, "CONNECT")) {
+          HangUpConnection(ui, modem);
+          return false;
+        }
+        SendDuringCall(ui, modem, "\r");
+        if (next.Answered()) dialResult = -1;
         return false;
       }
-      SendDuringCall(ui, modem, "\r");
-      if (next.Answered()) dialResult = -1;
-      return false;
+      case ModemAnswer::Connected:
+        HangUpConnection(ui, modem);
+        return false;
+      case ModemAnswer::NoDialTone:
+        ErrorBeep(ui);
+        Status(ui, p.RingFore, "No dial tone", kWideField);
+        WaitOrEscape(ui, 8);
+        FlushModemInput(ui, modem);
+        return false;
+      case ModemAnswer::BusyOrNoAnswer:
+        return true;
+      case ModemAnswer::Other:
+        Status(ui, p.DataFore, "Modem msg: " + e.response, kWideField);
+        FlushModemInput(ui, modem);
+        break;
     }
-    if (Holds(e.response, "CONNECT")) {
-      HangUpConnection(ui, modem);
-      return false;
-    }
-    if (Holds(e.response, "TONE")) {
-      ErrorBeep(ui);
-      Status(ui, p.RingFore, "No dial tone", kWideField);
-      WaitOrEscape(ui, 8);
-      FlushModemInput(ui, modem);
-      return false;
-    }
-    if (Holds(e.response, "NO") || Holds(e.response, "BUSY")) return true;
-    // The modem's echo of the dial command, an OK and the like.
-    Status(ui, p.DataFore, "Modem msg: " + e.response, kWideField);
-    FlushModemInput(ui, modem);
   }
 }
 
 }  // namespace
+
+ModemAnswer ClassifyAnswer(const std::string& answer) {
+  for (const AnswerWord& w : kAnswerWords) {
+    if (Holds(answer, w.word)) return w.answer;
+  }
+  return ModemAnswer::Other;
+}
 
 void ShowField(Ui& ui, const std::string& text, int row, int col, int width) {
   Locate(ui, row, col);

@@ -9,6 +9,20 @@
 
 namespace korva {
 
+// What a modem's answer to a dial command says.
+enum class ModemAnswer {
+  Ringing,         // the far end rings
+  Connected,       // a computer answered
+  NoDialTone,      // the line is dead
+  BusyOrNoAnswer,  // worth a redial
+  Other,           // the echo of the command, an OK and the like
+};
+
+// Classifies an answer by the first word of a fixed list that it holds:
+// RINGING, CONNECT, TONE, then NO or BUSY ("NO DIALTONE" is no dial tone, not a
+// line to redial).
+ModemAnswer ClassifyAnswer(const std::string& answer);
+
 // Dials `number` (its prefix letters expanded in place first; an empty number
 // is not dialed) and watches the modem's answers in a window showing `name`,
 // the number and `note`. dialResult: -1 when the user signalled the call is

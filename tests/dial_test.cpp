@@ -80,6 +80,28 @@ struct OutcomeCase {
   const char* status;              // a status text that must have been shown
 };
 
+TEST(ClassifyAnswer, TheFirstWordOfTheListThatTheAnswerHoldsCounts) {
+  const struct {
+    const char* answer;
+    ModemAnswer is;
+  } cases[] = {
+      {"\r\nRINGING\r\n", ModemAnswer::Ringing},
+      {"CONNECT 1200", ModemAnswer::Connected},
+      {"NO DIALTONE", ModemAnswer::NoDialTone},  // TONE is looked for before NO
+      {"NO CARRIER", ModemAnswer::BusyOrNoAnswer},
+      {"NO ANSWER", ModemAnswer::BusyOrNoAnswer},
+      {"BUSY", ModemAnswer::BusyOrNoAnswer},
+      {"RINGING\r\nNO ANSWER", ModemAnswer::Ringing},
+      {"ATDT5551234\r", ModemAnswer::Other},
+      {"OK", ModemAnswer::Other},
+      {"busy", ModemAnswer::Other},  // the words as the modem sends them, in capitals
+      {"", ModemAnswer::Other},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ClassifyAnswer(c.answer), c.is) << ::testing::PrintToString(c.answer);
+  }
+}
+
 TEST_F(DialFixture, EveryWayACallCanEnd) {
   auto none = [](FakePlatform&) {};
   const OutcomeCase cases[] = {
