@@ -145,19 +145,28 @@ void PlaceInQuadrant(List& l, const std::string& position) {
 
 // --- Drawing -----------------------------------------------------------
 
-void Draw(List& l) {
-  Ui& ui = l.ui;
-  int16_t& s = l.selected;
+// Brings the state to a page that can be shown: the page within the list, and
+// the highlight on the last item when it ran past it.
+void Settle(List& l) {
   if (l.topItem < 1) l.topItem = 1;
   if (l.bottomItem > l.count) l.bottomItem = l.count;
-  const int r = std::clamp(l.bottomItem - s, 0, l.rows - 1);
-  MouseHide(ui);
+  if (l.bottomItem == l.count && l.selected >= l.count) l.selected = static_cast<int16_t>(l.count);
+}
 
+// The screen row of the selected item on the page.
+int SelectedRow(const List& l) {
+  return l.lastRow - std::clamp(l.bottomItem - l.selected, 0, l.rows - 1);
+}
+
+// Draws the page and the highlight as the state has them, and remembers what
+// the screen now shows.
+void Draw(List& l) {
   // Only the old highlight changes when the page on the screen is still the
   // page to show; after a scroll or a jump every row must be rewritten, or
   // the rows would keep the items of the old page.
   const bool samePage = l.topItem == l.drawnTop;
-  if (s != l.previous && l.topItem <= l.previous && l.previous <= l.bottomItem && samePage) {
+  if (l.selected != l.previous && l.topItem <= l.previous && l.previous <= l.bottomItem &&
+      samePage) {
     WriteItem(l, l.previous, l.highlightRow, l.normalAttr);
   } else {
     for (int i = l.topItem; i <= l.bottomItem; ++i) {
@@ -165,29 +174,29 @@ void Draw(List& l) {
     }
   }
   l.drawnTop = l.topItem;
-
-  l.highlightRow = l.lastRow - r;
-  if (l.bottomItem == l.count && s >= l.count) {
-    s = static_cast<int16_t>(l.count);
-    l.highlightRow = l.lastRow;
-  }
-  WriteItem(l, s, l.highlightRow, l.highlightAttr);
-
-  std::pair<int, int> target{l.highlightRow, l.left + l.width / 2};
-  if (l.clickCell) {
-    target = *l.clickCell;
-    l.clickCell.reset();
-  }
-  l.previous = s;
+  l.highlightRow = SelectedRow(l);
+  WriteItem(l, l.selected, l.highlightRow, l.highlightAttr);
 
   if (l.rows != l.count) {
     const std::string marks{' ', static_cast<char>(kArrowUp),   ' ', static_cast<char>(kDoubleLine),
                             ' ', static_cast<char>(kArrowDown), ' '};
     const int col = Nearest(l.left + (l.right - l.left) / 2.0 - 3);
-    WriteAt(ui, marks, l.top + 1, col, l.normalAttr);
-    WriteAt(ui, marks, l.lastRow + 1, col, l.normalAttr);
+    WriteAt(l.ui, marks, l.top + 1, col, l.normalAttr);
+    WriteAt(l.ui, marks, l.lastRow + 1, col, l.normalAttr);
   }
+}
 
+// Shows the state that a key or a click left: the page, then the pointer on
+// the highlight (or where it was clicked), with presses meanwhile dropped.
+void Show(List& l) {
+  Ui& ui = l.ui;
+  Settle(l);
+  MouseHide(ui);
+  Draw(l);
+  const std::pair<int, int> target =
+      l.clickCell.value_or(std::pair<int, int>{l.highlightRow, l.left + l.width / 2});
+  l.clickCell.reset();
+  l.previous = l.selected;
   MoveTo(ui, target.first, target.second);
   DiscardPresses(ui);
   MouseShow(ui);
@@ -204,8 +213,7 @@ void GoToItem(List& l, int i) {
       l.topItem = l.count - l.rows + 1;
     }
   }
-  Draw(l);
-  l.previous = l.selected;
+  Show(l);
 }
 
 // --- Keys --------------------------------------------------------------
@@ -219,7 +227,7 @@ void KeyHome(List& l) {
   l.selected = 1;
   l.topItem = 1;
   l.bottomItem = l.rows;
-  Draw(l);
+  Show(l);
 }
 
 void KeyEnd(List& l) {
@@ -231,7 +239,7 @@ void KeyEnd(List& l) {
   l.selected = static_cast<int16_t>(l.count);
   l.bottomItem = l.count;
   l.topItem = l.count - l.rows + 1;
-  Draw(l);
+  Show(l);
 }
 
 void KeyDown(List& l) {
@@ -242,7 +250,7 @@ void KeyDown(List& l) {
       l.previous = l.count;
       l.selected = 1;
       l.bottomItem = l.count;
-      Draw(l);
+      Show(l);
     } else {
       l.selected = static_cast<int16_t>(l.count);
       ListBeep(l.ui);
@@ -255,7 +263,7 @@ void KeyDown(List& l) {
     ++l.bottomItem;
     l.previous = 0;
   }
-  Draw(l);
+  Show(l);
 }
 
 void KeyUp(List& l) {
@@ -266,7 +274,7 @@ void KeyUp(List& l) {
       l.previous = 1;
       l.selected = static_cast<int16_t>(l.count);
       l.bottomItem = l.count;
-      Draw(l);
+      Show(l);
     } else {
       l.selected = 1;
       ListBeep(l.ui);
@@ -279,7 +287,7 @@ void KeyUp(List& l) {
     --l.bottomItem;
     l.previous = 0;
   }
-  Draw(l);
+  Show(l);
 }
 
 void KeyPgUp(List& l) {
@@ -297,7 +305,7 @@ void KeyPgUp(List& l) {
     l.topItem = 1;
     l.bottomItem = l.rows;
   }
-  Draw(l);
+  Show(l);
 }
 
 void KeyPgDn(List& l) {
@@ -317,7 +325,7 @@ void KeyPgDn(List& l) {
     l.selected = static_cast<int16_t>(l.count);
     l.previous = l.count;
   }
-  Draw(l);
+  Show(l);
 }
 
 // Acts on an extended key; false when the list has no use for it.
@@ -354,8 +362,7 @@ void LetterSearch(List& l, KeyCode typed) {
     const int i = (l.selected - 1 + n) % l.count + 1;
     const std::string_view text = ShownText(l.items[static_cast<size_t>(i - 1)]);
     const size_t first = text.find_first_not_of(' ');
-    if (first != std::string_view::npos &&
-        UpperChar(text[first]) == wanted) {
+    if (first != std::string_view::npos && UpperChar(text[first]) == wanted) {
       GoToItem(l, i);
       return;
     }
@@ -402,8 +409,7 @@ KeyCode PointerCommand(List& l) {
       if (left == 0) return 0;
       l.idleStart = Now(l);
       l.selected = static_cast<int16_t>(i);
-      Draw(l);
-      l.previous = i;
+      Show(l);
     }
     l.selected = static_cast<int16_t>(l.previous);
     left = right = 0;
@@ -477,6 +483,58 @@ void OpenMouse(Ui& ui) {
   MouseHide(ui);
 }
 
+// The list's width: its widest item or the title, at most what a frame fits;
+// a longer title is cut to it.
+void MeasureList(List& l, std::string& title) {
+  int width = static_cast<int>(title.size());
+  for (int i = 0; i < l.count; ++i) {
+    width = std::max(width, static_cast<int>(ShownText(l.items[static_cast<size_t>(i)]).size()));
+  }
+  l.width = std::min(width, kWidestList);
+  if (static_cast<int>(title.size()) > l.width) title.resize(static_cast<size_t>(l.width));
+}
+
+// Where the window goes: at "row:col", or centred in a quadrant (a number).
+void PlaceList(List& l, std::string& position) {
+  if (position.find(':') != std::string::npos) {
+    PlaceAtRowColumn(l, position);
+  } else {
+    PlaceInQuadrant(l, position);
+  }
+  l.bottom = l.top + l.rows + 1;
+  l.right = l.left + l.width - 1;
+  l.firstRow = l.top + 2;
+  l.lastRow = l.bottom;
+}
+
+// The frame, the title centred in the list's width, and the separator below it.
+void DrawFrame(List& l, std::string& title, int fore, int back, int titleAttr, int16_t& shadow) {
+  Ui& ui = l.ui;
+  int16_t style = 4, explode = 0;
+  MakeWindow(ui, l.top, l.left, l.bottom, l.right, style, fore, back, explode, shadow, "");
+  const int t = static_cast<int>(title.size());
+  if (t != l.width) {
+    std::string centred(static_cast<size_t>(l.width), ' ');
+    const int at = Nearest(l.width / 2.0 - t / 2.0 - 0.5);
+    centred.replace(static_cast<size_t>(std::max(at, 0)), static_cast<size_t>(t), title);
+    title = centred;
+  }
+  WriteAt(ui, title, l.top, l.left, titleAttr);
+  WriteAt(ui, std::string(static_cast<size_t>(l.width), static_cast<char>(kDoubleLine)), l.top + 1,
+          l.left, l.normalAttr);
+}
+
+// The first page, then the wanted item (the first when out of range).
+void ShowFirstPage(List& l, int wanted) {
+  if (wanted < 1 || wanted > l.count) wanted = 1;
+  l.selected = 1;
+  l.previous = 1;
+  l.topItem = 1;
+  l.bottomItem = l.rows;
+  Show(l);
+  if (wanted != 1) GoToItem(l, wanted);
+}
+
 }  // namespace
 
 void PopList(Ui& ui, std::string& title, int16_t& rows, int16_t count,
@@ -497,49 +555,12 @@ void PopList(Ui& ui, std::string& title, int16_t& rows, int16_t count,
   l.rows = std::max<int>(rows, 1);
 
   OpenMouse(ui);
-
-  int width = static_cast<int>(title.size());
-  for (int i = 0; i < l.count; ++i) {
-    width = std::max(width, static_cast<int>(ShownText(items[static_cast<size_t>(i)]).size()));
-  }
-  l.width = std::min(width, kWidestList);
-  if (static_cast<int>(title.size()) > l.width) title.resize(static_cast<size_t>(l.width));
-
-  if (position.find(':') != std::string::npos) {
-    PlaceAtRowColumn(l, position);
-  } else {
-    PlaceInQuadrant(l, position);
-  }
-  l.bottom = l.top + l.rows + 1;
-  l.right = l.left + l.width - 1;
-  l.firstRow = l.top + 2;
-  l.lastRow = l.bottom;
+  MeasureList(l, title);
+  PlaceList(l, position);
   l.normalAttr = AttributeOf(fore, back);
   l.highlightAttr = AttributeOf(back, fore);
-  const int titleAttr = AttributeOf(titleFore, titleBack);
-
-  int16_t style = 4, explode = 0;
-  MakeWindow(ui, l.top, l.left, l.bottom, l.right, style, fore, back, explode, shadow, "");
-
-  const int t = static_cast<int>(title.size());
-  if (t != l.width) {
-    std::string centred(static_cast<size_t>(l.width), ' ');
-    const int at = Nearest(l.width / 2.0 - t / 2.0 - 0.5);
-    centred.replace(static_cast<size_t>(std::max(at, 0)), static_cast<size_t>(t), title);
-    title = centred;
-  }
-  WriteAt(ui, title, l.top, l.left, titleAttr);
-  WriteAt(ui, std::string(static_cast<size_t>(l.width), static_cast<char>(kDoubleLine)), l.top + 1,
-          l.left, l.normalAttr);
-
-  int wanted = selected;
-  if (wanted < 1 || wanted > l.count) wanted = 1;
-  selected = 1;
-  l.previous = 1;
-  l.topItem = 1;
-  l.bottomItem = l.rows;
-  Draw(l);
-  if (wanted != 1) GoToItem(l, wanted);
+  DrawFrame(l, title, fore, back, AttributeOf(titleFore, titleBack), shadow);
+  ShowFirstPage(l, selected);
   l.idleStart = Now(l);
 
   bool done = false;
