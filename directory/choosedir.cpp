@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/files.h"
 #include "ui/beeps.h"
 #include "ui/console.h"
 #include "ui/editline.h"
@@ -106,6 +107,14 @@ void EnterDirectoryName(Ui& ui, std::string& DirName, std::string& DirPath, int1
   }
   DirName = DirName.substr(0, kNameWidth);
   if (FileExists(ui, DirPath + DirName + ".DIR")) return;
+  // A file is created only under a name the file list shows later.
+  if (!IsShortName(DirName + ".DIR")) {
+    ErrorBeep(ui);
+    ShowMessage(ui, "Not a valid directory file name (no blanks): " + DirName);
+    WaitOrEscape(ui, 3);
+    result = 66;
+    return;
+  }
   result = AskNewFile(ui);
 }
 

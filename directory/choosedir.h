@@ -22,7 +22,8 @@ ChoiceEnd ChooseDirectory(Ui& ui, DirectoryState& dir, int16_t& ChooseFlag, std:
                           std::string& DirName);
 
 // Asks for a directory file name (a path may come with it). result: 0 the file
-// exists, -1 nothing was typed, 88 the user wants it created, 66 not.
+// exists, -1 nothing was typed, 88 the user wants it created, 66 not (also
+// when the name cannot be a directory file's, which the user is told).
 void EnterDirectoryName(Ui& ui, std::string& DirName, std::string& DirPath, int16_t& result);
 // Lets the user edit the drive and path the files are listed from.
 void EditDirectoryPath(Ui& ui, std::string& DirPath);

@@ -29,6 +29,10 @@ constexpr int kMaxCommandWords = 4;
 
 bool Has(const std::string& word, const char* text) { return word.find(text) != std::string::npos; }
 
+bool IsSwitchPiece(const std::string& piece) {
+  return piece == "B" || piece == "FAST" || piece == "STANDALONE" || piece.starts_with("SIZE:");
+}
+
 void SplitWords(Program& p) {
   std::string line;
   for (const std::string& arg : p.os.args) line += (line.empty() ? "" : " ") + arg;
@@ -53,6 +57,7 @@ void ReadSwitches(Program& p) {
   p.start.RunStandAlone = false;
   p.dir.SizeLimit = kDefaultSizeLimit;
   for (const std::string& word : p.start.CommandWords) {
+    if (!IsSwitchWord(word)) continue;  // a path: its "/B" switches nothing
     if (Has(word, kStandAloneSwitch)) p.start.RunStandAlone = true;
     if (Has(word, "/B")) p.start.ColourDisplay = false;
     if (Has(word, "/SIZE:")) p.dir.SizeLimit = SizeLimitFromSwitch(word);
@@ -91,7 +96,7 @@ void FindDirectoryArgument(Program& p) {
   StartupValues& s = p.start;
   int16_t flag = 0;
   for (const std::string& word : s.CommandWords) {
-    if (Has(word, "/")) continue;
+    if (IsSwitchWord(word)) continue;
     std::string name = word;
     SplitFileName(name, s.DirPath, flag);
     s.DirName = name;
@@ -111,9 +116,23 @@ void FindDirectoryArgument(Program& p) {
 
 }  // namespace
 
+bool IsSwitchWord(const std::string& word) {
+  if (word.empty() || word[0] != '/') return false;
+  size_t begin = 1;
+  for (;;) {
+    const size_t end = word.find('/', begin);
+    if (!IsSwitchPiece(word.substr(begin, end == std::string::npos ? end : end - begin))) {
+      return false;
+    }
+    if (end == std::string::npos) return true;
+    begin = end + 1;
+  }
+}
+
 int16_t SizeLimitFromSwitch(const std::string& word) {
-  const size_t at = word.find("/SIZE:");
-  const std::string text = word.substr(at + 6);
+  // The number is read from the word's seventh character, wherever "/SIZE:"
+  // stands in it: "/B/SIZE:100" asks for no number.
+  const std::string text = word.size() > 6 ? word.substr(6) : "";
   // The longest leading decimal number, with an optional sign and fraction.
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
@@ -147,6 +166,7 @@ void StartUp(Program& p) {
   SplitWords(p);                                       // 6
   ProbeDisplay(p);                                     // 7
   ReadSwitches(p);                                     // 8
+  ui.ColourDisplay = p.start.ColourDisplay;
   ReserveArrays(p);                                    // 9
   ChoosePalette(p.palette, p.start.ColourDisplay, p.settings);  // 10
   p.dir.SortIndex[1].Key = BlankField();               // 11
@@ -160,6 +180,9 @@ void StartUp(Program& p) {
   OpenModemPort(ui, p.modem);                          // 15
   FindDirectoryArgument(p);                            // 16 to 19
   ReadSettings(ui, p.settings, p.start.ConfigPath);    // 20
+  // The saved COLOR setting holds from the first screen on, the directory
+  // choice included, not only from the first main menu.
+  ChoosePalette(p.palette, p.start.ColourDisplay, p.settings);
   InitModemAtStart(ui, p.modem);                       // 21, 22
   ShowMainScreen(ui);                                  // 23
 }

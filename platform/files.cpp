@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -121,17 +122,6 @@ void SplitAtDot(const std::string& name, std::string& base, std::string& ext) {
   size_t dot = name.find('.');
   base = name.substr(0, dot);
   ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-}
-
-bool IsShortName(const std::string& name) {
-  std::string base, ext;
-  SplitAtDot(name, base, ext);
-  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
-  if (ext.find('.') != std::string::npos) return false;
-  for (char c : name) {
-    if (c == ' ' || static_cast<unsigned char>(c) < 32) return false;
-  }
-  return true;
 }
 
 int Retrying(ssize_t (*op)(int, void*, size_t, off_t), int fd, void* buf, size_t size,
@@ -289,16 +279,74 @@ int RenameFile(Platform& os, const std::string& from, const std::string& to) {
   return rename(hostFrom.c_str(), hostTo.c_str()) == 0 ? 0 : ErrorFromErrno(errno);
 }
 
+namespace {
+
+// The file a name stands for once symbolic links are followed, so that a
+// replacement goes to the link's target and the link stays. A name that is
+// not a link, or whose link cannot be read, stands for itself.
+std::string FollowLinks(const std::string& host) {
+  std::string path = host;
+  for (int hops = 0; hops < 16; ++hops) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(static_cast<size_t>(PATH_MAX), '\0');
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0) return path;
+    target.resize(static_cast<size_t>(n));
+    if (target[0] != '/') {
+      const size_t slash = path.rfind('/');
+      if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+    }
+    path = target;
+  }
+  return path;
+}
+
+// A file the user has made read-only is not replaced behind their back, even
+// where the directory would allow it (or the program runs with the rights to).
+int CheckWritable(const std::string& host, const struct stat& st) {
+  if ((st.st_mode & 0222) == 0) return err::PermissionDenied;
+  return access(host.c_str(), W_OK) == 0 ? 0 : ErrorFromErrno(errno);
+}
+
+// Writes the bytes over an existing file, where no temporary file can be made
+// beside it: the file is overwritten, cut to the new length and flushed.
+int OverwriteInPlace(const std::string& host, const std::string& bytes) {
+  const int fd = open(host.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return ErrorFromErrno(errno);
+  size_t done = 0;
+  int e = Retrying(PwriteShim, fd, const_cast<char*>(bytes.data()), bytes.size(), 0, done);
+  if (e == 0 && done < bytes.size()) e = err::DiskFull;
+  if (e == 0 && ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) e = ErrorFromErrno(errno);
+  if (e == 0 && fsync(fd) != 0) e = ErrorFromErrno(errno);
+  if (close(fd) != 0 && e == 0) e = ErrorFromErrno(errno);
+  return e;
+}
+
+}  // namespace
+
 int ReplaceFile(Platform& os, const std::string& name, const std::string& bytes) {
-  std::string host;
-  if (int e = MapName(os, name, host)) return e;
+  std::string mapped;
+  if (int e = MapName(os, name, mapped)) return e;
+  const std::string host = FollowLinks(mapped);
+  struct stat old;
+  const bool exists = stat(host.c_str(), &old) == 0;
+  if (exists && S_ISDIR(old.st_mode)) return err::PathFileAccess;
+  if (exists) {
+    if (int e = CheckWritable(host, old)) return e;
+  }
   size_t slash = host.rfind('/');
   std::string dir = slash == std::string::npos ? "." : host.substr(0, slash + 1);
   std::string temp = Join(dir, ".korva-XXXXXX");
   int fd = mkstemp(temp.data());
-  if (fd < 0) return ErrorFromErrno(errno);
-  struct stat old;
-  fchmod(fd, stat(host.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+  if (fd < 0) {
+    // Only a directory closed to the user falls back; a full disk is no
+    // reason to risk half a file.
+    const bool closed = errno == EACCES || errno == EPERM;
+    const int e = ErrorFromErrno(errno);
+    return closed && exists && S_ISREG(old.st_mode) ? OverwriteInPlace(host, bytes) : e;
+  }
+  fchmod(fd, exists ? (old.st_mode & 07777) : 0644);
   size_t done = 0;
   int e = Retrying(PwriteShim, fd, const_cast<char*>(bytes.data()), bytes.size(), 0, done);
   if (e == 0 && done < bytes.size()) e = err::DiskFull;
@@ -315,6 +363,17 @@ int ReplaceFile(Platform& os, const std::string& name, const std::string& bytes)
     close(dirFd);
   }
   return 0;
+}
+
+bool IsShortName(const std::string& name) {
+  std::string base, ext;
+  SplitAtDot(name, base, ext);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  if (ext.find('.') != std::string::npos) return false;
+  for (char c : name) {
+    if (c == ' ' || static_cast<unsigned char>(c) < 32) return false;
+  }
+  return true;
 }
 
 bool MatchesWildcard(const std::string& pattern, const std::string& name) {

@@ -67,13 +67,20 @@ int RenameFile(Platform& os, const std::string& from, const std::string& to);
 
 // Replaces a file whole: the bytes go to a temporary file in the same
 // directory, which is flushed to disk and renamed into place, so the old file
-// stays complete when anything fails.
+// stays complete when anything fails. A symbolic link is followed and its
+// target replaced; a file without write permission is refused (70); where no
+// temporary file can be made (a directory the user may not write), an existing
+// writable file is overwritten in place and flushed.
 int ReplaceFile(Platform& os, const std::string& name, const std::string& bytes);
 
 // The regular files of one directory whose names have the 8.3 form and match the
 // DOS wildcard pattern (drive, path and name), without regard to case; names come
 // back upper case, in the order the directory gives them.
 int FindFiles(Platform& os, const std::string& pattern, std::vector<std::string>& names);
+
+// True for a name `FindFiles` lists: the 8.3 form (1 to 8 characters, a dot,
+// at most 3), without blanks or control characters.
+bool IsShortName(const std::string& name);
 
 // True when an 8.3 name matches a DOS wildcard ("*.DIR", "PHONE?.*"), ignoring case.
 bool MatchesWildcard(const std::string& pattern, const std::string& name);

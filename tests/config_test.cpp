@@ -2,7 +2,14 @@
 // and saving that never leaves half a file.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "platform/errors.h"
@@ -158,6 +165,86 @@ TEST_F(ConfigFixture, AFailedSaveKeepsTheOldFileAndSaysSo) {
   EXPECT_NE(seen.find("Unable to open configuration file MISSING/KORVA.CFG"), std::string::npos);
   EXPECT_EQ(trap.ErrCode, err::PathNotFound);
   EXPECT_FALSE(std::filesystem::exists(tmp / "MISSING"));
+}
+
+// Saving against real files whose permissions say what the user wants. These
+// need an ordinary user: root may write where the permissions say no.
+std::string SaveMessage(testing::UiBench& b, const std::string& name) {
+  std::string seen;
+  b.os.After(0.5).Then([&] { seen = b.os.Row(13); });
+  WriteSettings(b.ui, Sample(), name);
+  return seen;
+}
+
+void SaveCasesAgainstRealFiles() {
+  namespace fs = std::filesystem;
+  TempDir tmp;
+  const std::string saved = FormatSettings(Sample());
+  {
+    SCOPED_TRACE("a read-only file is kept and the user told");
+    testing::UiBench b;
+    b.os.workDir = tmp.path();
+    tmp.Write("KORVA.CFG", "old");
+    chmod((tmp / "KORVA.CFG").c_str(), 0444);
+    EXPECT_NE(SaveMessage(b, "KORVA.CFG").find("Unable to open configuration file KORVA.CFG"),
+              std::string::npos);
+    EXPECT_EQ(b.trap.ErrCode, err::PermissionDenied);
+    EXPECT_EQ(tmp.Read("KORVA.CFG"), "old");
+    EXPECT_EQ(fs::status(tmp / "KORVA.CFG").permissions() & fs::perms::all, fs::perms(0444));
+  }
+  {
+    SCOPED_TRACE("a writable file in a read-only directory is saved in place");
+    testing::UiBench b;
+    b.os.workDir = tmp.path();
+    tmp.Write("RO/KORVA.CFG", std::string(300, 'x'));  // longer than the new contents
+    struct stat before {};
+    stat((tmp / "RO/KORVA.CFG").c_str(), &before);
+    chmod((tmp / "RO").c_str(), 0555);
+    WriteSettings(b.ui, Sample(), "RO/KORVA.CFG");  // no message box: nothing waits
+    EXPECT_EQ(b.trap.ErrCode, 0);
+    chmod((tmp / "RO").c_str(), 0755);
+    EXPECT_EQ(tmp.Read("RO/KORVA.CFG"), saved);
+    struct stat after {};
+    stat((tmp / "RO/KORVA.CFG").c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp / "RO"), {}), 1);
+  }
+  {
+    SCOPED_TRACE("a symbolic link is followed and kept");
+    testing::UiBench b;
+    b.os.workDir = tmp.path();
+    tmp.Write("REAL/KORVA.CFG", "old");
+    fs::create_directory(tmp / "LINKED");
+    fs::create_symlink("../REAL/KORVA.CFG", tmp / "LINKED/KORVA.CFG");
+    WriteSettings(b.ui, Sample(), "LINKED/KORVA.CFG");
+    EXPECT_EQ(b.trap.ErrCode, 0);
+    EXPECT_TRUE(fs::is_symlink(tmp / "LINKED/KORVA.CFG"));
+    EXPECT_EQ(tmp.Read("REAL/KORVA.CFG"), saved);
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp / "REAL"), {}), 1);
+  }
+}
+
+TEST(SettingsSave, KeepsReadOnlyFilesFollowsLinksAndSavesInReadOnlyDirectories) {
+  if (geteuid() != 0) {
+    SaveCasesAgainstRealFiles();
+    return;
+  }
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "running as root, and there is no user 'nobody' to run as";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) {
+      _exit(77);
+    }
+    SaveCasesAgainstRealFiles();
+    _exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "running as root and cannot switch to 'nobody'";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the cases failed as user 'nobody' (see above)";
 }
 
 }  // namespace

@@ -21,7 +21,10 @@ struct UiBench {
 
 class UiTest : public ::testing::Test, public UiBench {
  protected:
-  void UseMonochrome() { palette = kMonochromePalette; }
+  void UseMonochrome() {
+    palette = kMonochromePalette;
+    ui.ColourDisplay = false;
+  }
 };
 
 // The list's refusal sound (also the error beep), for counting.

@@ -228,6 +228,7 @@ TEST_F(ShowMessageTest, MonochromeColours) {
 TEST_F(ShowMessageTest, EmptyTextOnlyClearsTheRow) {
   for (bool colour : {true, false}) {
     palette = colour ? kColourPalette : kMonochromePalette;
+    ui.ColourDisplay = colour;
     WriteAt(ui, std::string(80, '#'), 25, 1, 0x4E);
     ShowMessage(ui, "");
     EXPECT_EQ(os.Row(25), std::string(80, ' '));

@@ -149,7 +149,7 @@ void MakeWindow(Ui& ui, int top, int left, int bottom, int right, int style, int
 }
 
 void ShowMessage(Ui& ui, const std::string& text) {
-  const bool mono = !ui.palette.colour;
+  const bool mono = !ColourInUse(ui);
   const int back = mono ? 0 : 1;
   SetColour(ui, back, back);
   Locate(ui, 25, 1);

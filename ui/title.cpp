@@ -35,7 +35,7 @@ void TitleBar(Ui& ui, const std::string& text) {
 }
 
 void ShowMainScreen(Ui& ui) {
-  const int background = ui.palette.colour ? 3 : 0;
+  const int background = ColourInUse(ui) ? 3 : 0;
   SetColour(ui, background, background);
   ClearScreen(ui);
   TitleBar(ui, std::string("KORVA POPUP TELEPHONE DIALER   Ver. ") + kProgramVersion);

@@ -49,6 +49,9 @@ struct UiState {
   ClockState clock;
   TokenScan token;
   bool InsertMode = true;  // the line editor's mode, shared by all fields
+  // A colour display, and no "/B": set by start-up from the display probe and
+  // the command line, before anything is drawn.
+  bool ColourDisplay = true;
 };
 
 struct Ui : UiState {
@@ -62,6 +65,11 @@ struct Ui : UiState {
   Palette& palette;
   ErrorTrap& trap;
 };
+
+// The colour set is in use: a colour display and COLOR not turned off. The
+// main screen and the message line test this themselves, so that they follow
+// the settings as soon as they are read.
+inline bool ColourInUse(const Ui& ui) { return ui.ColourDisplay && ui.settings.ColourOff == 0; }
 
 // Records a failed operation under the error trap in force (see main/errtrap.h).
 inline bool Trap(Ui& ui, int number) { return Trap(ui.trap, ui.os, number); }
