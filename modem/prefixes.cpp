@@ -5,6 +5,14 @@
 
 namespace korva {
 
+namespace {
+
+// Far more than any modem takes on one line; bounds prefixes that expand into
+// letters of later prefixes, which would otherwise multiply at every letter.
+constexpr size_t kLongestExpansion = 1024;
+
+}  // namespace
+
 void ExpandPrefixes(std::string& number, const std::array<std::string, 10>& prefixes) {
   const size_t length = number.size();
   for (size_t i = 0; i < length && !number.empty(); ++i) {
@@ -15,20 +23,19 @@ void ExpandPrefixes(std::string& number, const std::array<std::string, 10>& pref
   if (number.empty()) return;
   for (int k = 0; k < 10; ++k) {
     const char letter = static_cast<char>('A' + k);
-    // Each letter's pass looks at as many positions as the number had when the
-    // pass began; the text a prefix brings in is looked at by later positions.
-    // An empty prefix removes its letter, and the character that moves up into
-    // its place is looked at next, so that runs of the letter vanish whole.
-    size_t m = number.size();
-    for (size_t j = 0; j < m && j < number.size();) {
+    // Every letter of the number is replaced, up to its end. The text a prefix
+    // brings in is stepped over, so a prefix holding its own letter stays as it
+    // is; the letters after this one still look at it. An empty prefix removes
+    // its letter, and the character that moves up into its place is looked at
+    // next, so that runs of the letter vanish whole.
+    for (size_t j = 0; j < number.size();) {
       if (UpperChar(number[j]) != letter) {
         ++j;
-      } else if (prefixes[k].empty()) {
-        number.erase(j, 1);
-        --m;
+      } else if (number.size() - 1 + prefixes[k].size() > kLongestExpansion) {
+        return;  // prefixes that bring in each other's letters grow no further
       } else {
         number.replace(j, 1, prefixes[k]);
-        ++j;
+        j += prefixes[k].size();
       }
     }
   }

@@ -116,6 +116,29 @@ TEST_F(ChooseDirectory, NoAtNewFileShowsTheOptionsAgain) {
   EXPECT_FALSE(std::filesystem::exists(tmp / "NEW.DIR"));
 }
 
+// A name the file list would never show ("MY PHONE.DIR") is refused, nothing
+// is created and the options come back; an existing file of such a name still
+// opens.
+TEST_F(ChooseDirectory, ANameWithABlankIsRefusedAndNothingCreated) {
+  std::string told;
+  bool again = false;
+  os.Key(key::Enter).Type("my phone").Key(key::Enter)
+      .Then([&] { again = os.Contains("Enter a new directory name"); });
+  os.onSleep = [&] {
+    if (os.Row(25).find("Not a valid directory file name") != std::string::npos) told = os.Row(25);
+  };
+  Run({"/STANDALONE"});
+  EXPECT_NE(told.find("Not a valid directory file name (no blanks): MY PHONE"), std::string::npos);
+  EXPECT_TRUE(again);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), {}), 1);  // KORVA.CFG
+
+  tmp.Write("MY PHONE.DIR", DirectoryWith({"Ann"}));
+  os.Key(key::Enter).Type("my phone").Key(key::Enter);
+  Run({"/STANDALONE"});
+  EXPECT_EQ(p.start.DirName, "MY PHONE");
+  EXPECT_EQ(p.dir.RecordCount, 2);
+}
+
 TEST_F(ChooseDirectory, AnEmptyNameGoesBackToTheFileList) {
   int lists = 0;
   os.Key(key::Enter).Key(key::Enter);  // nothing typed

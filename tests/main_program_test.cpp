@@ -6,6 +6,7 @@
 #include "main/startup.h"
 #include "platform/errors.h"
 #include "tests/program_fixture.h"
+#include "ui/text.h"
 
 namespace korva {
 namespace {
@@ -295,6 +296,68 @@ TEST(ResetProgram, EveryPartStartsAfresh) {
   EXPECT_EQ(p.ui.clock.lastShown, "");
   // The toolkit still works on the program's own settings, not a copy.
   EXPECT_EQ(&p.ui.settings, &p.settings);
+}
+
+// COLOR OFF in the settings file: the directory choice, its message line and
+// the first main menu are already monochrome (black background, black line).
+TEST_F(MainProgram, ColourOffHoldsFromTheFirstScreen) {
+  tmp.Write("KORVA.CFG", "1,0,1,0,0,0,0,0,0,0\r\n");
+  tmp.Write("PHONE.DIR", testing::DirectoryWith({"Ann"}));
+  int chooseBack = -1, chooseLine = -1, menuBack = -1, menuLine = -1;
+  os.Then([&] {
+      chooseBack = os.Attr(23, 75);
+      chooseLine = os.Attr(25, 1);
+    })
+      .Key(key::Enter)
+      .Then([&] {
+        menuBack = os.Attr(23, 75);
+        menuLine = os.Attr(25, 1);
+      });
+  ASSERT_EQ(Run({"/STANDALONE"}), Ending::ScriptEnded);
+  EXPECT_EQ(p.start.DirName, "PHONE");
+  EXPECT_EQ(chooseBack, 0x00);
+  EXPECT_EQ(chooseLine, 0x00);
+  EXPECT_EQ(menuBack, 0x00);
+  EXPECT_EQ(menuLine, 0x00);
+}
+
+struct CommandLineCase {
+  std::vector<std::string> words;
+  std::string dirPath, dirName;
+  bool colour;
+  int16_t sizeLimit;
+};
+
+// Switch words are told by their shape; every other word may be a Linux path,
+// and a "/B" inside one switches nothing.
+TEST_F(MainProgram, CommandLineWordsNameFilesOrSwitch) {
+  for (const char* dir : {"bob", "lists", "home"}) {
+    tmp.Write(std::string(dir) + "/FRIENDS.DIR", testing::DirectoryWith({"Ann"}));
+    tmp.Write(std::string(dir) + "/KORVA.CFG", "0,0,1,0,0,0,0,0,0,0\r\n");
+  }
+  os.env["HOME"] = tmp / "home";
+  const std::string bob = tmp / "bob/FRIENDS.DIR";
+  const std::string bobPath = UpperCase(tmp / "bob/");
+  const CommandLineCase cases[] = {
+      {{"/STANDALONE", bob}, bobPath, "FRIENDS", true, 501},
+      {{"/STANDALONE", "~/friends"}, "~/", "FRIENDS", true, 501},
+      {{"/STANDALONE", "lists/FRIENDS"}, "LISTS/", "FRIENDS", true, 501},
+      {{"/standalone/b", "lists/friends.dir"}, "LISTS/", "FRIENDS", false, 501},
+      {{"/STANDALONE", "/SIZE:100/B", "lists/FRIENDS"}, "LISTS/", "FRIENDS", false, 101},
+      {{"/STANDALONE", "/B/SIZE:100", "lists/FRIENDS"}, "LISTS/", "FRIENDS", false, 501},
+      {{"/STANDALONE", "/FAST", bob, "lists/FRIENDS"}, bobPath, "FRIENDS", true, 501},
+      {{"/STANDALONE", "lists\\FRIENDS", "/SIZE:9"}, "LISTS\\", "FRIENDS", true, 10},
+  };
+  for (const CommandLineCase& c : cases) {
+    SCOPED_TRACE(c.words.back());
+    Run(c.words);
+    EXPECT_EQ(p.start.DirPath, c.dirPath);
+    EXPECT_EQ(p.start.DirName, c.dirName);
+    EXPECT_EQ(p.start.ConfigPath, c.dirPath);
+    EXPECT_EQ(p.dir.RecordCount, 2);  // the file was opened and read
+    EXPECT_EQ(p.start.ColourDisplay, c.colour);
+    EXPECT_EQ(p.dir.SizeLimit, c.sizeLimit);
+  }
 }
 
 TEST(SearchList, StartsWithTheCurrentDirectoryAndTakesNineteenPathEntries) {

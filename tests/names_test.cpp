@@ -48,7 +48,7 @@ TEST(SizeSwitch, TakesTheNumberPlusOneWithinSixteenBits) {
       {"/SIZE:500", 501}, {"/SIZE:0", 1},         {"/SIZE:", 1},      {"/SIZE:1", 2},
       {"/SIZE:50X", 51},  {"/SIZE:GARBAGE", 1},   {"/SIZE:10.6", 12}, {"/SIZE:32766", 32767},
       {"/SIZE:99999", 32767}, {"/SIZE:" + std::string(400, '9'), 32767}, {"/SIZE:-5", -4},
-      {"X/SIZE:20", 21},
+      {"/SIZE:100/B", 101}, {"/B/SIZE:100", 1},  // from the seventh character: "E:100"
   };
   for (const auto& [word, limit] : cases) {
     SCOPED_TRACE(word.substr(0, 20));
@@ -69,6 +69,8 @@ TEST(ExpandPrefixes, ReplacesTheLettersAToJ) {
   prefixes[4] = "";          // E: vanishes
   const PrefixCase cases[] = {
       {"a555-1212", "9,555-1212"},
+      {"A1A", "9,19,"},  // every letter, also those after the first insertion
+      {"aAaA", "9,9,9,9,"},
       {"555-1212A", "555-12129,"},
       {"B555-1234", "1-800-555-1234"},
       {"eEe5E", "5"},
@@ -84,6 +86,15 @@ TEST(ExpandPrefixes, ReplacesTheLettersAToJ) {
     ExpandPrefixes(number, prefixes);
     EXPECT_EQ(number, c.expanded);
   }
+}
+
+TEST(ExpandPrefixes, PrefixesThatBringInEachOthersLettersStopGrowing) {
+  std::array<std::string, 10> prefixes;
+  for (int k = 0; k < 9; ++k) prefixes[k] = std::string(22, static_cast<char>('B' + k));
+  std::string number(32, 'A');
+  ExpandPrefixes(number, prefixes);
+  EXPECT_LE(number.size(), 1024u);
+  EXPECT_GT(number.size(), 32u);
 }
 
 TEST(ExpandPrefixes, ASecondExpansionChangesNothingWithoutLettersInPrefixes) {
