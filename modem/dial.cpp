@@ -35,9 +35,15 @@ constexpr double kPollSpacing = (1.0 - kStepPause) / kPollsPerStep;
 
 // A carriage return or line feed inside a number (a directory file may hold
 // any byte) would end the dial command early and make the rest a command of its
-// own; the modem gets the number without them.
+// own; the modem gets the number without them. A ';' is the same danger: a
+// Hayes modem dials up to it and runs what follows as commands ("555;&F" would
+// reset it). It is sent only as the number's last character (back to command
+// mode after dialing); after an inner one nothing more is sent.
 std::string CommandSafe(std::string number) {
   std::erase_if(number, [](char c) { return c == '\r' || c == '\n'; });
+  if (const size_t semi = number.find(';'); semi != std::string::npos && semi + 1 < number.size()) {
+    number.erase(semi);
+  }
   return number;
 }
 
@@ -213,6 +219,13 @@ bool WatchAttempt(Ui& ui, ModemState& modem, int16_t& dialResult) {
       case ModemAnswer::Other:
         Status(ui, p.DataFore, "Modem msg: " + e.response, kWideField);
         FlushModemInput(ui, modem);
+        // A key or button that came with the message still counts, so that a
+        // line that never stops talking cannot lock the user out of the call.
+        if (e.key != 0 || e.left > 0 || e.right > 0) {
+          SendDuringCall(ui, modem, "\r");
+          dialResult = e.Answered() ? -1 : 0;
+          return false;
+        }
         break;
     }
   }

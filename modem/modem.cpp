@@ -10,6 +10,12 @@ namespace {
 
 constexpr const char* kHangUpCommand = "ATH0";
 constexpr const char* kResetCommand = "ATZ";
+// Modem answers are a few words; a longer one keeps its first bytes.
+constexpr size_t kLongestAnswer = 256;
+// An answer is collected for at most this long, however the line talks.
+constexpr double kLongestAnswerSeconds = 3.0;
+// Reads of what is waiting that one flush makes.
+constexpr int kFlushRounds = 16;
 
 double Elapsed(Ui& ui, double start) {
   double elapsed = ui.os.TimeOfDay() - start;
@@ -65,19 +71,29 @@ void ReinitModem(Ui& ui, ModemState& modem) {
 void FlushModemInput(Ui& ui, ModemState& modem) {
   if (modem.ModemPort == 0) return;
   ui.os.Pump();
-  while (ui.os.SerialWaiting() != 0) ui.os.SerialRead(ui.os.SerialWaiting());
+  // Bounded: on a line that floods, more is always waiting.
+  for (int round = 0; round < kFlushRounds && ui.os.SerialWaiting() != 0; ++round) {
+    ui.os.SerialRead(ui.os.SerialWaiting());
+  }
 }
 
 void CollectModemResponse(Ui& ui, ModemState& modem, std::string& text, float timeout) {
   if (modem.ModemPort == 0) return;
   text.clear();
   double start = ui.os.TimeOfDay();
+  const double began = start;
   for (;;) {
     const double elapsed = Elapsed(ui, start);
     if (elapsed > timeout) break;
+    // A line that never falls silent (a flood, or a byte every 0.3 s) ends
+    // the answer all the same, so that the caller sees keys again.
+    if (Elapsed(ui, began) >= kLongestAnswerSeconds) break;
     ui.os.Pump();
     if (int waiting = ui.os.SerialWaiting(); waiting > 0) {
-      text += ui.os.SerialRead(waiting);
+      // What goes past the longest answer is read and dropped.
+      const std::string got = ui.os.SerialRead(waiting);
+      const size_t room = kLongestAnswer - std::min(text.size(), kLongestAnswer);
+      text.append(got, 0, std::min(got.size(), room));
       start = ui.os.TimeOfDay();
       continue;
     }

@@ -22,7 +22,9 @@ void InitModemAtStart(Ui& ui, ModemState& modem);
 void ReinitModem(Ui& ui, ModemState& modem);
 void FlushModemInput(Ui& ui, ModemState& modem);
 // Collects what the modem sends until it has been silent for `timeout`
-// seconds; line feeds are dropped and carriage returns become blanks.
+// seconds, or for at most 3 seconds on a line that keeps talking; the answer
+// keeps its first 256 bytes (the rest is read and dropped). Line feeds are
+// dropped and carriage returns become blanks.
 void CollectModemResponse(Ui& ui, ModemState& modem, std::string& text, float timeout);
 // Sends the hang-up command; returns the write's error number (0 when it
 // worked), and takes the modem out of use when it failed.

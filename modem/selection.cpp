@@ -49,9 +49,10 @@ void ShowSelection(Ui& ui, const DirectoryState& dir, const DeletedStack& delete
   MakeWindow(ui, 11, 39, 17, 78, 1, p.WindowFore, p.WindowBack, 0, 1,
              " S E L E C T E D    N U M B E R ");
   SetColour(ui, p.DataFore, p.WindowBack);
-  // A value longer than the window (an expanded number can be) runs on to the
-  // right; it stops at the screen's edge.
-  auto fit = [](const std::string& s, int col) { return s.substr(0, kScreenCols - col + 1); };
+  // A value longer than the window (an expanded number can be) is cut at the
+  // window's right border, so the frame stays whole.
+  constexpr int kRightBorder = 78;
+  auto fit = [](const std::string& s, int col) { return s.substr(0, kRightBorder - col + 1); };
   PrintAt(ui, 12, 40, fit("Name:  " + sel.name, 40));
   PrintAt(ui, 13, 40, fit("Addr:  " + sel.addr1, 40));
   PrintAt(ui, 14, 47, fit(sel.addr2, 47));

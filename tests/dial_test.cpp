@@ -102,6 +102,13 @@ TEST(ClassifyAnswer, TheFirstWordOfTheListThatTheAnswerHoldsCounts) {
   }
 }
 
+// A line that never stops talking, from one second after the dial on.
+std::vector<FakeModem::Answer> Flood(double spacing, const std::string& bytes, double seconds) {
+  std::vector<FakeModem::Answer> answers;
+  for (double t = 1; t < 1 + seconds; t += spacing) answers.push_back({t, bytes});
+  return answers;
+}
+
 TEST_F(DialFixture, EveryWayACallCanEnd) {
   auto none = [](FakePlatform&) {};
   const OutcomeCase cases[] = {
@@ -129,6 +136,11 @@ TEST_F(DialFixture, EveryWayACallCanEnd) {
       {"a computer answers", {{1, "\r\nCONNECT 1200\r\n"}},
        [](FakePlatform& os) { os.After(3).Key(' '); }, 0, {"ATDT555-0104", "+++ATH0"},
        "Connected to a computer. Press a key."},
+      {"a flood of talk, then Esc", Flood(0.01, std::string(500, 'Z'), 20),
+       [](FakePlatform& os) { os.After(5).Key(key::Esc); }, -1, {"ATDT555-0104", ""},
+       "Modem msg: ZZZ"},
+      {"a byte every 0.3 s, then a key", Flood(0.3, "Z", 30),
+       [](FakePlatform& os) { os.After(5).Key('x'); }, 0, {"ATDT555-0104", ""}, "Modem msg: ZZ"},
       {"ringing, then a computer", {{1, kRinging}, {3, "\r\nCONNECT 2400\r\n"}},
        [](FakePlatform& os) { os.After(6).Key(' '); }, 0, {"ATDT555-0104", "+++ATH0"},
        "Connected to a computer."},
@@ -198,6 +210,34 @@ TEST_F(DialFixture, LineEndsInsideANumberAreNotSent) {
   modem.On("ATDT", kBusy, 1);
   Dial("555\r\n1234");
   EXPECT_EQ(modem.lines.front(), "ATDT5551234");
+}
+
+// Only a last ';' goes to the modem: after an inner one a Hayes modem would
+// run the rest of the line as commands.
+TEST(DialString, ASemicolonGoesOnlyAtTheEnd) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"555;&F", "ATDT555"}, {"555;", "ATDT555;"}, {";ATZ", "ATDT"}, {"5;5;", "ATDT5"},
+      {"555-1212", "ATDT555-1212"},
+  };
+  for (const auto& [number, line] : cases) {
+    SCOPED_TRACE(number);
+    DialBench b;
+    b.modem.On("ATDT", kBusy, 1);
+    b.Dial(number);
+    ASSERT_FALSE(b.modem.lines.empty());
+    EXPECT_EQ(b.modem.lines.front(), line);
+  }
+}
+
+// With A = "9,", "A1A" is "9,19," in the panel's number and the command alike.
+TEST_F(DialFixture, EveryPrefixLetterIsExpandedForTheModem) {
+  settings.Prefixes[0] = "9,";
+  modem.On("ATDT", kBusy, 1);
+  std::string number = "A1A";
+  int16_t result = 0;
+  DialNumber(ui, line, "ATDT", "X", number, "", result);
+  EXPECT_EQ(number, "9,19,");
+  EXPECT_EQ(modem.lines.front(), "ATDT9,19,");
 }
 
 TEST_F(DialFixture, AFailedWriteReturnsTheErrorAtOnce) {

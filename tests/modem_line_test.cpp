@@ -79,6 +79,39 @@ TEST_F(ModemLine, AnswersAreCollectedUntilTheModemFallsSilent) {
   EXPECT_EQ(text, "kept");
 }
 
+// A line that never falls silent: the start-up read ends after 3 seconds of
+// talk, and an answer keeps its first 256 bytes.
+TEST_F(ModemLine, ALineThatNeverFallsSilentEndsTheAnswer) {
+  struct TalkCase {
+    const char* what;
+    double spacing;
+    std::string bytes;
+    size_t kept;
+  };
+  const TalkCase cases[] = {
+      {"a flood", 0.01, std::string(1000, 'Z'), 256},
+      {"a byte every 0.3 s", 0.3, "Z", 10},
+  };
+  for (const TalkCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    modem = FakeModem();
+    std::vector<FakeModem::Answer> talk;
+    for (double t = 0.01; t < 20; t += c.spacing) talk.push_back({t, c.bytes});
+    modem.On("ATZ", talk);
+    OpenModemPort(ui, line);
+    settings.ModemInit = "ATZ";
+    double start = os.Now();
+    InitModemAtStart(ui, line);
+    EXPECT_LE(os.Now() - start, 0.5 + 3.1);
+    std::string text;
+    start = os.Now();
+    CollectModemResponse(ui, line, text, 0.5f);
+    EXPECT_NEAR(os.Now() - start, 3, 0.1);
+    EXPECT_NEAR(static_cast<double>(text.size()), static_cast<double>(c.kept), 1);
+    FlushModemInput(ui, line);  // ends, though more keeps coming
+  }
+}
+
 TEST_F(ModemLine, HangUpSendsItsCommandOrTakesTheModemOutOfUse) {
   EXPECT_EQ(HangUp(ui, line), 0);  // no modem: nothing sent
   EXPECT_TRUE(modem.sent.empty());

@@ -101,6 +101,29 @@ TEST_F(ModemMenu, ThePanelExpandsPrefixLetters) {
   EXPECT_EQ(os.Text(16, 40, 21), "Phone: 1-800-555-1234");
 }
 
+// With A = "9,": "A1A" shows as "9,19,"; a number too long for the panel is
+// cut at its right border, so the frame at column 79 stays whole.
+TEST_F(ModemMenu, ThePanelShowsEveryLetterExpandedAndStopsAtItsBorder) {
+  Settings s;
+  s.Prefixes[0] = "9,";
+  s.Prefixes[2] = "1-800-555-0100,,,,,,,";
+  WriteSettings(s);
+  auto entry = [](const char* name, const char* phone) {
+    DirEntry e = BlankEntry();
+    SetField(e.Name, name);
+    SetField(e.Phone, phone);
+    Record r = EncodeEntry(e);
+    return std::string(r.begin(), r.end());
+  };
+  tmp.Write("PHONE.DIR", DirectoryWith({}) + entry("Ann", "A1A") + entry("Bob", "CCC"));
+  std::string first, frame;
+  os.Keys({key::Enter, key::Enter}).Then([&] { first = os.Text(16, 40, 12); });
+  os.Key(key::Enter).Then([&] { frame = os.Text(16, 78, 3); }).Key(key::Esc);  // Bob, offered next
+  Run({"/STANDALONE", "PHONE"});
+  EXPECT_EQ(first, "Phone: 9,19,");
+  EXPECT_EQ(frame, "0\xb3 ");  // the number up to 78, the frame, the background
+}
+
 TEST_F(ModemMenu, SavedPrefixesReachTheSettingsFile) {
   tmp.Write("PHONE.DIR", DirectoryWith({"Ann"}));
   bool letters = false;
