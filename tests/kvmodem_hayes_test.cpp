@@ -316,6 +316,24 @@ TEST(Hayes, DialEndingInSemicolonReturnsToCommandMode) {
   EXPECT_EQ(m.Wait(10000), "");
 }
 
+// What a number with a ';' inside would do to a real modem: it dials up to
+// the ';', then runs the rest of the line as commands.
+TEST(Hayes, AnInnerSemicolonEndsTheDialStringAndTheRestRunsAsCommands) {
+  Modem m;
+  m.Send("ATE0\r");
+  EXPECT_EQ(m.Send("ATDT555;&F\r"), "");
+  EXPECT_EQ(m.modem.settings().echo, 1);  // reset by the &F after the number
+  EXPECT_EQ(m.Wait(1000), "\r\nOK\r\n");
+  EXPECT_EQ(m.modem.state(), LineState::Idle);
+  bool dialed = false;
+  for (const LogLine& l : m.modem.TakeLog()) dialed |= l.text == "dialing 555";
+  EXPECT_TRUE(dialed);
+  EXPECT_EQ(m.Send("ATE0\r"), "ATE0\r\r\nOK\r\n");
+  EXPECT_EQ(m.Send("ATDT555;Z\r"), "\r\nOK\r\n");  // hung up and reset at once
+  EXPECT_EQ(m.modem.state(), LineState::Idle);
+  EXPECT_EQ(m.Send("ATDT555;X9\r"), "ATDT555;X9\r\r\nERROR\r\n");  // echo is on again
+}
+
 TEST(Hayes, DelayScaleSpeedsUpTheFarEndButNotTheGuardTime) {
   Modem m(DialRules::BuiltIn(), 0.01);
   m.Send("ATE0\r");

@@ -289,8 +289,19 @@ HayesModem::Outcome HayesModem::RunCommands(const std::string& body, Millis now)
     char c = UpperChar(body[i++]);
     int value = 0;
     switch (c) {
-      case 'D':
-        return Dial(body.substr(i), now) ? Outcome::Answered : Outcome::Error;
+      case 'D': {
+        // A ';' inside the dial string ends it, as on a Hayes modem: the
+        // number is dialed, the modem stays in command mode and runs the rest
+        // of the line as commands ("ATD555;&F" dials, then resets).
+        const size_t semi = body.find(';', i);
+        if (semi == std::string::npos || semi + 1 == body.size()) {
+          return Dial(body.substr(i), now) ? Outcome::Answered : Outcome::Error;
+        }
+        if (!Dial(body.substr(i, semi + 1 - i), now)) return Outcome::Error;
+        const Outcome rest = RunCommands(body.substr(semi + 1), now);
+        // The dial's own OK is still to come, unless the rest hung up.
+        return rest == Outcome::Ok && state_ == LineState::Dialing ? Outcome::Answered : rest;
+      }
       case 'Z':
         // Resets and ends the line; its OK already follows the restored settings.
         if (!ReadNumber(body, i, value) || value > 1) return Outcome::Error;

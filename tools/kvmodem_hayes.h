@@ -10,7 +10,8 @@
 //   A           answer (there is no call to answer: NO CARRIER)
 //   B C E L M N Q V X with a digit; P T (pulse / tone default)
 //   D...        dial the rest of the line; a ';' at its end returns to command
-//               mode (OK) instead of waiting for the far end
+//               mode (OK) instead of waiting for the far end; after an inner
+//               ';' the rest of the line runs as commands
 //   H, H0 / H1  hang up / take the line
 //   I           identification
 //   O           back to a data call left with +++
