@@ -4,13 +4,26 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace korva::signals {
 
 namespace {
 
-constexpr int kEndingSignals[] = {SIGHUP, SIGTERM, SIGINT};
+constexpr int kEndingSignals[] = {SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr size_t kLongestRestore = 512;
+
+// What a crash gives back; written while no signal can read it halfway
+// (armed is cleared first and set last).
+volatile sig_atomic_t restoreArmed = 0;
+int restoreFd = -1, restoreOutFd = -1;
+termios restoreModes {};
+char restoreBytes[kLongestRestore];
+size_t restoreLength = 0;
+struct sigaction crashBefore[NSIG] {};
 
 int wakePipe[2] = {-1, -1};
 volatile sig_atomic_t deferring = 0;
@@ -36,6 +49,34 @@ void OnEnding(int sig) {
   if (endingSignal == 0) endingSignal = sig;
   Wake();
 }
+
+void RestoreTerminalNow() {
+  if (!restoreArmed) return;
+  restoreArmed = 0;
+  size_t done = 0;
+  while (done < restoreLength) {
+    const ssize_t n = write(restoreOutFd, restoreBytes + done, restoreLength - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  tcsetattr(restoreFd, TCSANOW, &restoreModes);
+}
+
+// Gives the terminal back, then lets the signal end the program as it would
+// have without us (the handler before ours, or the default): raised again, it
+// waits until this handler returns, and a fault recurs at once.
+void OnCrash(int sig) {
+  const int saved = errno;
+  RestoreTerminalNow();
+  struct sigaction before = crashBefore[sig];
+  if (before.sa_handler == SIG_IGN) before.sa_handler = SIG_DFL;
+  sigaction(sig, &before, nullptr);
+  raise(sig);
+  errno = saved;
+}
+
+void OnPipe(int) {}
 
 void OnResize(int sig) {
   resizePending = 1;
@@ -67,7 +108,37 @@ void Install() {
     if (old.sa_handler == SIG_IGN) continue;
     sigaction(sig, &sa, nullptr);
   }
+  struct sigaction crash {};
+  crash.sa_handler = OnCrash;
+  sigemptyset(&crash.sa_mask);
+  for (int sig : kCrashSignals) {
+    struct sigaction current {};
+    sigaction(sig, nullptr, &current);
+    if (current.sa_handler == OnCrash) continue;
+    sigaction(sig, &crash, &crashBefore[sig]);
+  }
+  struct sigaction pipe {};
+  sigaction(SIGPIPE, nullptr, &pipe);
+  if (pipe.sa_handler != SIG_IGN) {
+    pipe = {};
+    pipe.sa_handler = OnPipe;
+    sigemptyset(&pipe.sa_mask);
+    pipe.sa_flags = SA_RESTART;
+    sigaction(SIGPIPE, &pipe, nullptr);
+  }
 }
+
+void ArmCrashRestore(int fd, const termios& modes, int outFd, const std::string& bytes) {
+  restoreArmed = 0;
+  restoreFd = fd;
+  restoreOutFd = outFd;
+  restoreModes = modes;
+  restoreLength = std::min(bytes.size(), kLongestRestore);
+  std::memcpy(restoreBytes, bytes.data(), restoreLength);
+  restoreArmed = 1;
+}
+
+void DisarmCrashRestore() { restoreArmed = 0; }
 
 void WatchResize() {
   struct sigaction current {};

@@ -1,11 +1,26 @@
-// The signals that end the program (SIGHUP, SIGTERM, SIGINT) and the one that
-// reports a new terminal size (SIGWINCH).
+// The signals that end the program (SIGHUP, SIGTERM, SIGINT, SIGQUIT, SIGUSR1,
+// SIGUSR2, SIGALRM), the crash signals, SIGPIPE and the one that reports a new
+// terminal size (SIGWINCH).
 //
-// A handler may not touch the terminal: it only records the signal and writes
-// a byte to a pipe, which every wait of the platform watches. The platform then
-// gives the terminal back and ends in its own time. While the terminal has not
-// been taken (nothing to give back), an ending signal ends the program at once.
+// An ending signal's handler does not touch the terminal: it only records the
+// signal and writes a byte to a pipe, which every wait of the platform watches.
+// The platform then gives the terminal back and ends in its own time. While the
+// terminal has not been taken (nothing to give back), an ending signal ends the
+// program at once.
+//
+// A crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) cannot wait: its handler
+// gives the terminal back itself, with nothing but write() and tcsetattr()
+// (both safe in a handler) and bytes prepared while the terminal was taken,
+// then ends the program by the signal as before.
+//
+// SIGPIPE is caught and does nothing: a write to a closed pipe fails with
+// EPIPE instead of ending the program. A caught signal, unlike an ignored one,
+// is back to its default in the programs started from here.
 #pragma once
+
+#include <termios.h>
+
+#include <string>
 
 namespace korva::signals {
 
@@ -20,6 +35,13 @@ void WatchResize();
 // Whether an ending signal waits for the platform (true while the terminal is
 // taken or a tone sounds) or ends the program at once.
 void Defer(bool on);
+
+// What a crash gives back while the terminal is taken: the terminal's modes
+// from before the program took it, set on `fd`, and the bytes that end the
+// program's screen modes, written to `outFd`. Disarm when the terminal is
+// given back.
+void ArmCrashRestore(int fd, const termios& modes, int outFd, const std::string& bytes);
+void DisarmCrashRestore();
 
 // Descriptor that becomes readable when a signal arrived.
 int WakeFd();

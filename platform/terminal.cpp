@@ -65,6 +65,22 @@ int Collect(int c) {
 
 }  // namespace
 
+namespace {
+
+// The mouse modes ncurses and we turn on (presses, drags, motion, the SGR
+// form), all off.
+constexpr const char* kAllMouseOff = "\033[?1003l\033[?1002l\033[?1000l\033[?1006l";
+
+// A terminal capability as the bytes it sends (padding worked out).
+std::string Expanded(const char* cap) {
+  if (!Usable(cap)) return {};
+  collected.clear();
+  tputs(cap, 1, Collect);
+  return collected;
+}
+
+}  // namespace
+
 // Sequences of our own go straight to the terminal, after whatever ncurses has
 // sent (its updates end by flushing); putp would leave them in the stdio buffer
 // of standard output.
@@ -145,6 +161,7 @@ bool Terminal::Create(std::string& error) {
   // environment by a shell would pin it and hide every later resize.
   use_env(FALSE);
   use_tioctl(TRUE);
+  haveShellModes_ = tcgetattr(fileno(in), &shellModes_) == 0;
   SCREEN* screen = newterm(nullptr, out, in);
   if (screen == nullptr) {
     error = "the terminal cannot be set up";
@@ -187,8 +204,27 @@ bool Terminal::Create(std::string& error) {
   const char* style = tigetstr("Ss");
   if (Usable(style)) cursorStyle_ = style;
   StartMouse();
+  crashBytes_ = CrashRestoreBytes();
+  ArmCrashRestore();
   redrawAll_ = true;
   return true;
+}
+
+// What gives the terminal back when there is no time for ncurses: plain
+// attributes, the default cursor shape, mouse reports and keypad mode off, the
+// cursor shown, the normal screen.
+std::string Terminal::CrashRestoreBytes() const {
+  std::string bytes = Expanded(tigetstr("sgr0"));
+  if (cursorStyle_ != nullptr) bytes += Expanded(tiparm(cursorStyle_, kTerminalDefaultShape));
+  if (mouseOn_) bytes += kAllMouseOff;
+  bytes += Expanded(tigetstr("rmkx"));
+  bytes += Expanded(tigetstr("cnorm"));
+  bytes += Expanded(tigetstr("rmcup"));
+  return bytes;
+}
+
+void Terminal::ArmCrashRestore() {
+  if (haveShellModes_) signals::ArmCrashRestore(inFd_, shellModes_, outFd_, crashBytes_);
 }
 
 void Terminal::StartMouse() {
@@ -210,11 +246,13 @@ void Terminal::Resume() {
   doupdate();
   up_ = true;
   if (motion_) Send(kMotionOn);
+  ArmCrashRestore();
   redrawAll_ = true;
 }
 
 void Terminal::GiveBack() {
   if (!up_) return;
+  signals::DisarmCrashRestore();
   if (shapeSent_ && cursorStyle_ != nullptr) Send(tiparm(cursorStyle_, kTerminalDefaultShape));
   if (motion_) Send(kMotionOff);
   curs_set(1);

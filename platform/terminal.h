@@ -7,6 +7,8 @@
 // model with the image last shown and sends only the cells that changed.
 #pragma once
 
+#include <termios.h>
+
 #include <deque>
 #include <optional>
 #include <string>
@@ -70,6 +72,8 @@ class Terminal {
   bool Create(std::string& error);
   void Resume();
   void StartMouse();
+  std::string CrashRestoreBytes() const;
+  void ArmCrashRestore();
   void Send(const char* sequence);
   void DrawNotice();
   void DrawSpan(const ScreenImage& image, const Span& span);
@@ -87,6 +91,9 @@ class Terminal {
   bool mouseOn_ = false;
   bool motion_ = false;                // any-event tracking turned on
   const char* cursorStyle_ = nullptr;  // DECSCUSR (terminfo Ss), when there is one
+  termios shellModes_{};               // the terminal's modes before it was taken
+  bool haveShellModes_ = false;
+  std::string crashBytes_;             // what a crash writes to give the terminal back
 
   ScreenImage shown_;
   bool redrawAll_ = true;

@@ -5,7 +5,8 @@
 # mouse reports (clicks, the right button, motion), the notice on a terminal
 # that is too small and the redraw after it, the hand-over to another program,
 # and that the terminal's settings are as before after quitting, after a fatal
-# error and after SIGTERM.
+# error, after SIGTERM and the other ending and crash signals, and that SIGPIPE
+# is ignored.
 #
 # Usage: termprobe_test.sh BIN_DIR   (the directory holding termprobe)
 set -euo pipefail
@@ -34,6 +35,7 @@ start() {
   tm kill-session -t probe 2>/dev/null || true
   rm -f "$work"/stty.* "$work"/status "$work"/pid "$work"/stderr "$work"/go "$work"/out.log
   cat >"$work/run.sh" <<EOF
+ulimit -c 0
 while [ ! -e "$work/go" ]; do sleep 0.02; done
 stty -a >"$work/stty.before"
 sh -c 'echo \$\$ >"\$0"; exec "\$@"' "$work/pid" "$probe" "\$@" 2>"$work/stderr"
@@ -159,6 +161,23 @@ grep -qxF "KORVA error 57: Device I/O error" "$work/stderr" || fail "fatal repor
 start
 kill -TERM "$(cat "$work/pid")"
 expect_ended 143
+
+# --- Every other ending signal, and the crash signals ------------------------
+# Each gives the terminal back and ends with the signal's own status.
+for sig in QUIT USR1 USR2 ALRM SEGV BUS FPE ILL ABRT; do
+  start
+  kill -"$sig" "$(cat "$work/pid")"
+  expect_ended $((128 + $(kill -l "$sig")))
+done
+
+# --- SIGPIPE is ignored -----------------------------------------------------
+start
+kill -PIPE "$(cat "$work/pid")"
+tm send-keys -t probe Up
+expect_row 3 "KEY -72"
+[ ! -s "$work/status" ] || fail "SIGPIPE ended the probe"
+tm send-keys -t probe q
+expect_ended 0
 
 # --- Starting another program in its place, and a start that fails ----------
 cat >"$work/target.sh" <<EOF
