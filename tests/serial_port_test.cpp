@@ -146,6 +146,28 @@ TEST_F(PtyTest, PseudoTerminalCountsAsReadyWithoutWaitingForDsr) {
   EXPECT_LT(SecondsSince(start), 3.0);  // far from the 6 s a DSR wait would take
 }
 
+// The user's own terminal is never taken for the modem: /dev/tty, or the
+// terminal of standard input, output or error, whatever name leads to it.
+TEST_F(PtyTest, TheProgramsOwnTerminalCountsAsNoModem) {
+  SerialPort port;
+  EXPECT_NE(port.Open("/dev/tty", Settings("COM1:1200")), 0);
+  EXPECT_FALSE(port.IsOpen());
+  for (int own : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    SCOPED_TRACE(own);
+    const int slave = open(path.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    const int saved = dup(own);
+    ASSERT_GE(dup2(slave, own), 0);
+    const int rc = port.Open(path, Settings("COM1:1200"));
+    dup2(saved, own);
+    close(saved);
+    close(slave);
+    EXPECT_EQ(rc, err::DeviceUnavailable);
+    EXPECT_FALSE(port.IsOpen());
+  }
+  EXPECT_EQ(port.Open(path, Settings("COM1:1200")), 0);  // not the user's terminal
+}
+
 TEST_F(PtyTest, EveryByteValuePassesUnchangedBothWays) {
   SerialPort port;
   ASSERT_EQ(port.Open(path, Settings("COM1:1200 ,,,,OP6000")), 0);
