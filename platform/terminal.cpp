@@ -105,9 +105,11 @@ const Terminal::Caps& Terminal::Describe() {
   int status = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) return caps_;
   caps_.found = true;
+  caps_.addressable = Usable(tigetstr("cup"));
   const char* term = std::getenv("TERM");
   caps_.mouse = Usable(tigetstr("kmous")) || (term != nullptr && std::strstr(term, "xterm"));
   caps_.colours = std::max(tigetnum("colors"), 0);
+  caps_.restore = RestoreBytes();
   del_curterm(cur_term);
   return caps_;
 }
@@ -139,6 +141,13 @@ bool Terminal::Create(std::string& error) {
     error = std::string("unknown terminal type '") + (term ? term : "") + "'";
     return false;
   }
+  // A terminal that cannot place the cursor (TERM=dumb) could only show the
+  // screen as a stream of lines, which no screen of the program reads as.
+  if (!Describe().addressable) {
+    const char* term = std::getenv("TERM");
+    error = std::string("terminal type '") + (term ? term : "") + "' cannot place the cursor";
+    return false;
+  }
   FILE* out = stdout;
   FILE* in = stdin;
   // With standard input or output redirected, the terminal is still the
@@ -161,9 +170,15 @@ bool Terminal::Create(std::string& error) {
   // environment by a shell would pin it and hide every later resize.
   use_env(FALSE);
   use_tioctl(TRUE);
+  // From here a crash gives the terminal back as it was, even halfway through
+  // the setting up.
   haveShellModes_ = tcgetattr(fileno(in), &shellModes_) == 0;
+  inFd_ = fileno(in);
+  outFd_ = fileno(out);
+  ArmCrashRestore();
   SCREEN* screen = newterm(nullptr, out, in);
   if (screen == nullptr) {
+    signals::DisarmCrashRestore();
     error = "the terminal cannot be set up";
     return false;
   }
@@ -204,19 +219,18 @@ bool Terminal::Create(std::string& error) {
   const char* style = tigetstr("Ss");
   if (Usable(style)) cursorStyle_ = style;
   StartMouse();
-  crashBytes_ = CrashRestoreBytes();
-  ArmCrashRestore();
   redrawAll_ = true;
   return true;
 }
 
-// What gives the terminal back when there is no time for ncurses: plain
-// attributes, the default cursor shape, mouse reports and keypad mode off, the
-// cursor shown, the normal screen.
-std::string Terminal::CrashRestoreBytes() const {
+// What gives the terminal back when there is no time for ncurses, from the
+// description read last: plain attributes, the default cursor shape, mouse
+// reports and keypad mode off, the cursor shown, the normal screen.
+std::string Terminal::RestoreBytes() const {
   std::string bytes = Expanded(tigetstr("sgr0"));
-  if (cursorStyle_ != nullptr) bytes += Expanded(tiparm(cursorStyle_, kTerminalDefaultShape));
-  if (mouseOn_) bytes += kAllMouseOff;
+  const char* style = tigetstr("Ss");
+  if (Usable(style)) bytes += Expanded(tiparm(style, kTerminalDefaultShape));
+  if (mouseWanted_ && caps_.mouse) bytes += kAllMouseOff;
   bytes += Expanded(tigetstr("rmkx"));
   bytes += Expanded(tigetstr("cnorm"));
   bytes += Expanded(tigetstr("rmcup"));
@@ -224,7 +238,7 @@ std::string Terminal::CrashRestoreBytes() const {
 }
 
 void Terminal::ArmCrashRestore() {
-  if (haveShellModes_) signals::ArmCrashRestore(inFd_, shellModes_, outFd_, crashBytes_);
+  if (haveShellModes_) signals::ArmCrashRestore(inFd_, shellModes_, outFd_, caps_.restore);
 }
 
 void Terminal::StartMouse() {

@@ -65,6 +65,8 @@ class Terminal {
   struct Caps {
     bool known = false;
     bool found = false;  // the terminal has a description
+    bool addressable = false;  // it can place the cursor (cup)
+    std::string restore;       // what a crash writes to give the terminal back
     bool mouse = false;
     int colours = 0;
   };
@@ -72,7 +74,7 @@ class Terminal {
   bool Create(std::string& error);
   void Resume();
   void StartMouse();
-  std::string CrashRestoreBytes() const;
+  std::string RestoreBytes() const;
   void ArmCrashRestore();
   void Send(const char* sequence);
   void DrawNotice();
@@ -93,7 +95,6 @@ class Terminal {
   const char* cursorStyle_ = nullptr;  // DECSCUSR (terminfo Ss), when there is one
   termios shellModes_{};               // the terminal's modes before it was taken
   bool haveShellModes_ = false;
-  std::string crashBytes_;             // what a crash writes to give the terminal back
 
   ScreenImage shown_;
   bool redrawAll_ = true;

@@ -3,6 +3,7 @@
 // the terminal and what it leaves behind when it ends.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -332,10 +333,19 @@ TEST(PlatformLinuxPtyTest, EndingSignals) {
       {"SIGTERM while waiting", SIGTERM, true},
       {"SIGHUP while waiting", SIGHUP, true},
       {"SIGTERM before the first screen", SIGTERM, false},
+      {"SIGQUIT while waiting", SIGQUIT, true},
+      {"SIGUSR1 while waiting", SIGUSR1, true},
+      {"SIGUSR2 while waiting", SIGUSR2, true},
+      {"SIGALRM while waiting", SIGALRM, true},
+      {"SIGSEGV while waiting", SIGSEGV, true},
+      {"SIGABRT while waiting", SIGABRT, true},
+      {"SIGBUS before the first screen", SIGBUS, false},
   };
   for (const auto& c : cases) {
     const PtyRun run = RunOnPty(
         [&](Platform& os) {
+          const rlimit noCore{0, 0};
+          setrlimit(RLIMIT_CORE, &noCore);
           if (!c.drawn) {
             (void)!write(STDOUT_FILENO, "ready", 5);
             for (;;) {
@@ -351,18 +361,26 @@ TEST(PlatformLinuxPtyTest, EndingSignals) {
     EXPECT_TRUE(SameSettings(run.before, run.after)) << c.name;
     if (c.drawn) {
       EXPECT_NE(run.output.find(kAltScreenOff), std::string::npos) << c.name;
+      EXPECT_NE(run.output.rfind("\x1b[?1003l"), std::string::npos) << c.name;  // mouse off
+      EXPECT_NE(run.output.rfind("\x1b[?12l\x1b[?25h"), std::string::npos) << c.name;  // cursor
     } else {
       EXPECT_EQ(run.output, "ready") << c.name;
     }
   }
 }
 
-TEST(PlatformLinuxPtyTest, UnknownTerminalIsAFatalError) {
-  const PtyRun run = RunOnPty([](Platform& os) { os.Present(); }, "no-such-terminal");
-  EXPECT_EQ(run.output,
-            "KORVA error 68: Device unavailable: unknown terminal type 'no-such-terminal'\r\n");
-  ASSERT_TRUE(WIFEXITED(run.status));
-  EXPECT_EQ(WEXITSTATUS(run.status), 1);
+TEST(PlatformLinuxPtyTest, UnknownOrBlindTerminalIsAFatalError) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"no-such-terminal", "unknown terminal type 'no-such-terminal'"},
+      {"dumb", "terminal type 'dumb' cannot place the cursor"},
+  };
+  for (const auto& [term, why] : cases) {
+    SCOPED_TRACE(term);
+    const PtyRun run = RunOnPty([](Platform& os) { os.Present(); }, term);
+    EXPECT_EQ(run.output, "KORVA error 68: Device unavailable: " + why + "\r\n");
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_EQ(WEXITSTATUS(run.status), 1);
+  }
 }
 
 }  // namespace
