@@ -29,10 +29,6 @@ constexpr int kMaxCommandWords = 4;
 
 bool Has(const std::string& word, const char* text) { return word.find(text) != std::string::npos; }
 
-bool IsSwitchPiece(const std::string& piece) {
-  return piece == "B" || piece == "FAST" || piece == "STANDALONE" || piece.starts_with("SIZE:");
-}
-
 void SplitWords(Program& p) {
   std::string line;
   for (const std::string& arg : p.os.args) line += (line.empty() ? "" : " ") + arg;
@@ -115,19 +111,6 @@ void FindDirectoryArgument(Program& p) {
 }
 
 }  // namespace
-
-bool IsSwitchWord(const std::string& word) {
-  if (word.empty() || word[0] != '/') return false;
-  size_t begin = 1;
-  for (;;) {
-    const size_t end = word.find('/', begin);
-    if (!IsSwitchPiece(word.substr(begin, end == std::string::npos ? end : end - begin))) {
-      return false;
-    }
-    if (end == std::string::npos) return true;
-    begin = end + 1;
-  }
-}
 
 int16_t SizeLimitFromSwitch(const std::string& word) {
   // The number is read from the word's seventh character, wherever "/SIZE:"

@@ -12,11 +12,6 @@ namespace korva {
 // not started by the launcher and the private switch is not given.
 void StartUp(Program& p);
 
-// True for a word (in upper case) made only of switches: it starts with "/"
-// and every piece between its "/"s is B, FAST, STANDALONE or SIZE: followed by
-// anything. Every other word, "/HOME/BOB/FRIENDS" included, may name a file.
-bool IsSwitchWord(const std::string& word);
-
 // The size limit a "/SIZE:nnn" word asks for: the number from its seventh
 // character on, plus one, rounded; a request beyond the 16-bit range holds 32767.
 int16_t SizeLimitFromSwitch(const std::string& word);

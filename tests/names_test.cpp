@@ -4,6 +4,7 @@
 #include "directory/choosedir.h"
 #include "main/startup.h"
 #include "modem/prefixes.h"
+#include "ui/comline.h"
 
 namespace korva {
 namespace {
@@ -41,6 +42,20 @@ TEST(LastBackslash, FindsEitherSeparator) {
   EXPECT_EQ(LastBackslash("C:\\A\\B"), 5);
   EXPECT_EQ(LastBackslash("a/b\\c/d"), 6);
   EXPECT_EQ(LastBackslash("PHONE"), 0);
+}
+
+TEST(SwitchWord, IsToldByItsShape) {
+  const std::pair<const char*, bool> cases[] = {
+      {"/B", true},          {"/FAST", true},       {"/STANDALONE/B", true},
+      {"/SIZE:100/B", true}, {"/SIZE:", true},      {"/SIZE:X/FAST", true},
+      {"/BOB", false},       {"/HOME/BOB/X", false}, {"/BIN/X", false},
+      {"/", false},          {"/B/", false},        {"//B", false},
+      {"B", false},          {"~/FRIENDS", false},  {"LISTS/WORK", false},
+  };
+  for (const auto& [word, isSwitch] : cases) {
+    SCOPED_TRACE(word);
+    EXPECT_EQ(IsSwitchWord(word), isSwitch);
+  }
 }
 
 TEST(SizeSwitch, TakesTheNumberPlusOneWithinSixteenBits) {

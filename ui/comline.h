@@ -13,4 +13,10 @@ namespace korva {
 void SplitCommandLine(const std::string& line, int16_t& count, std::vector<std::string>& words,
                       int maxWords);
 
+// True for a word (in upper case) made only of switches: it starts with "/"
+// and every piece between its "/"s is B, FAST, STANDALONE or SIZE: followed by
+// anything. Every other word, "/HOME/BOB/FRIENDS" included, may name a file,
+// and a "/B" inside it switches nothing.
+bool IsSwitchWord(const std::string& word);
+
 }  // namespace korva

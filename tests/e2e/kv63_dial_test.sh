@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # kv63 dialing kvmodem on a pseudo-terminal: a busy number is dialed again
 # after the count-down ("Try #2"); a ringing number answered with Esc; "NO
-# DIALTONE" ends without a redial; a modem killed during a call leaves a phone
-# directory.
+# DIALTONE" ends without a redial; a typed number's inner ';' ends what is
+# sent; a modem killed during a call leaves a phone directory.
 source "$(dirname "$0")/lib.sh"
 
 mkdir -p "$work/dir"
@@ -60,6 +60,21 @@ expect_screen "No dial tone"
 expect_gone "No dial tone"
 timeout=15 expect_highlight "DIAL SELECTED NUMBER"
 [ "$(dials 555-0108)" = 1 ] || fail "555-0108 dialed $(dials 555-0108) times"
+
+# A typed number with a ';' inside: only the part before it is dialed, so the
+# modem never runs what follows as commands (E0 would turn its echo off).
+keys Home Down Down Down Down Down Down Enter  # NUMBER FROM KEYBOARD
+expect_screen "Enter or edit number."
+keys Escape
+keys -l '5554;E0'
+keys Enter
+expect_screen "Modem msg: ATDP5554"
+expect_screen "Line is busy or modem timed out"
+expect_screen "Delay until re-dial:"
+keys x
+expect_highlight "DIAL SELECTED NUMBER"
+[ "$(dials 5554)" = 1 ] || fail "5554 dialed $(dials 5554) times, not once"
+! grep -q "ATDP5554;" "$work/modem.log" || fail "the text after the ';' reached the modem"
 
 # The modem goes away during a call: the program carries on as a directory.
 select_row 10
