@@ -63,16 +63,22 @@ void RestoreTerminalNow() {
   tcsetattr(restoreFd, TCSANOW, &restoreModes);
 }
 
-// Gives the terminal back, then lets the signal end the program as it would
-// have without us (the handler before ours, or the default): raised again, it
-// waits until this handler returns, and a fault recurs at once.
-void OnCrash(int sig) {
+// Gives the terminal back, then lets the signal end the program. A signal
+// sent (kill, raise, abort) ends it by its default action: raised again, it
+// waits until this handler returns. A real fault goes to the handler that was
+// there before ours (a sanitizer's report, or the default): it recurs as soon
+// as this handler returns.
+void OnCrash(int sig, siginfo_t* info, void*) {
   const int saved = errno;
   RestoreTerminalNow();
-  struct sigaction before = crashBefore[sig];
-  if (before.sa_handler == SIG_IGN) before.sa_handler = SIG_DFL;
-  sigaction(sig, &before, nullptr);
-  raise(sig);
+  const bool sent = info == nullptr || info->si_code <= 0;
+  struct sigaction next = crashBefore[sig];
+  if (sent || next.sa_handler == SIG_IGN) {
+    next = {};
+    next.sa_handler = SIG_DFL;
+  }
+  sigaction(sig, &next, nullptr);
+  if (sent) raise(sig);
   errno = saved;
 }
 
@@ -109,12 +115,13 @@ void Install() {
     sigaction(sig, &sa, nullptr);
   }
   struct sigaction crash {};
-  crash.sa_handler = OnCrash;
+  crash.sa_sigaction = OnCrash;
+  crash.sa_flags = SA_SIGINFO;
   sigemptyset(&crash.sa_mask);
   for (int sig : kCrashSignals) {
     struct sigaction current {};
     sigaction(sig, nullptr, &current);
-    if (current.sa_handler == OnCrash) continue;
+    if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == OnCrash) continue;
     sigaction(sig, &crash, &crashBefore[sig]);
   }
   struct sigaction pipe {};

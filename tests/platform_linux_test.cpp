@@ -3,9 +3,9 @@
 // the terminal and what it leaves behind when it ends.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -367,6 +368,23 @@ TEST(PlatformLinuxPtyTest, EndingSignals) {
       EXPECT_EQ(run.output, "ready") << c.name;
     }
   }
+}
+
+// A real fault, not a signal sent: the terminal comes back before the
+// program ends (by the fault, or by a sanitizer's report).
+TEST(PlatformLinuxPtyTest, AFaultGivesTheTerminalBack) {
+  const PtyRun run = RunOnPty([](Platform& os) {
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    os.screen.image.at(1, 1) = Cell{'X', 0x1F};
+    os.Present();
+    volatile std::uintptr_t nowhere = 8;  // an address no page holds
+    *reinterpret_cast<volatile int*>(nowhere) = 1;
+  });
+  EXPECT_TRUE(WIFSIGNALED(run.status) || (WIFEXITED(run.status) && WEXITSTATUS(run.status) != 0 &&
+                                          WEXITSTATUS(run.status) != 120));
+  EXPECT_NE(run.output.find(kAltScreenOff), std::string::npos);
+  EXPECT_TRUE(SameSettings(run.before, run.after));
 }
 
 TEST(PlatformLinuxPtyTest, UnknownOrBlindTerminalIsAFatalError) {
