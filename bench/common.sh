@@ -8,9 +8,12 @@ mkdir -p "$work/dir"
 cp "$bin/../sample/SAMPLE.DIR" "$work/dir/"
 printf '0,0,1,0,0,0,0,0,0,0\r\n' >"$work/dir/KORVA.CFG"
 
+# kv63 on the sample, through the end-to-end tests' wrapper (its output
+# logged to $work/out.log, its process id in $work/pid).
 start_kv63() {
-  tm new-session -d -x 80 -y 25 -s kv \
-    "cd $work/dir && echo \$\$ >$work/pid && exec env TERM=tmux-256color LANG=C.UTF-8 KORVA_SOUND=off KORVA_COM1=${KORVA_COM1:-$work/none} KORVA_COM2=$work/none $bin/kv63 /STANDALONE SAMPLE"
+  start_wrapped kv "$work/dir" \
+    "KORVA_SOUND=off KORVA_COM1=${KORVA_COM1:-$work/none} KORVA_COM2=$work/none" \
+    "$bin/kv63" /STANDALONE SAMPLE
 }
 wait_for() {
   local i

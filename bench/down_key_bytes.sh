@@ -4,7 +4,6 @@
 # of the whole first screen, for scale.
 source "$(dirname "$0")/common.sh"
 start_kv63
-tm pipe-pane -o -t kv "cat >>$work/out.log"
 wait_for "Select a Function"
 sleep 4
 whole=$(stat -c %s "$work/out.log")

@@ -38,7 +38,9 @@ expect_screen "DIRECTORY = SAMPLE"
 click 5 13
 click 5 13
 expect_screen "Name:  Chen, Wei"
-sleep 0.5               # the list is offered again (presses made before it opens are dropped)
+# The list is offered again on the next row; presses made before it opened
+# were dropped, so the right button waits for it.
+expect_list_highlight "Garage Fernandes"
 mouse 2 5 13            # the right button leaves the list
 mouse 3 5 13
 expect_gone "DIRECTORY = SAMPLE"

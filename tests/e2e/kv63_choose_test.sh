@@ -55,8 +55,9 @@ timeout=15 expect_screen "Select a Function"
 keys Enter
 expect_screen "DIRECTORY = WORK"
 keys Escape
+# The menu is back only after the modem message's pause, which an Esc would
+# cut short instead.
 expect_highlight "SELECT A NUMBER"
-sleep 2.5  # Esc would cut the modem message short instead
 keys Escape
 expect_highlight "QUIT THIS PROGRAM"
 keys Enter

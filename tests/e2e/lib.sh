@@ -28,20 +28,9 @@ expect_row() { eventually row_has "$1" "$2" || fail "row $1 is '$(row "$1")', wi
 # unless the test links a modem.
 start_kv63() {
   mkdir -p "$work/dir"
-  rm -f "$work/status" "$work/stty.before" "$work/stty.after" "$work/go" "$work/out.log"
-  cat >"$work/run.sh" <<EOF
-cd "$work/dir"
-while [ ! -e "$work/go" ]; do sleep 0.02; done
-stty -a >"$work/stty.before"
-sh -c 'echo \$\$ >"\$0"; exec "\$@"' "$work/pid" "$bin/kv63" "\$@" 2>"$work/stderr"
-echo "status \$?" >"$work/status"
-stty -a >"$work/stty.after"
-EOF
-  tm kill-session -t kv 2>/dev/null || true
-  tm new-session -d -x 80 -y 25 -s kv \
-    "env TERM=tmux-256color LANG=C.UTF-8 KORVA_SOUND=off KORVA_COM1=${KORVA_COM1:-$work/nocom1} KORVA_COM2=$work/nocom2 ${env_extra:-} sh $work/run.sh $*"
-  tm pipe-pane -o -t kv "cat >>$work/out.log"
-  touch "$work/go"
+  start_wrapped kv "$work/dir" \
+    "KORVA_SOUND=off KORVA_COM1=${KORVA_COM1:-$work/nocom1} KORVA_COM2=$work/nocom2 ${env_extra:-}" \
+    "$bin/kv63" "$@"
 }
 
 has_status() { [ -s "$work/status" ]; }
@@ -60,6 +49,15 @@ menu_highlight() {
 }
 highlight_is() { [ "$(menu_highlight)" = "$1" ]; }
 expect_highlight() { eventually highlight_is "$1" || fail "highlighted '$(menu_highlight)', not '$1'"; }
+
+# The name list's highlighted row: its text in light grey on blue.
+list_highlight() {
+  colours | grep -oaE $'\e\\[37m\e\\[44m[^\e]+' | head -1 | sed -E $'s/^\e\\[37m\e\\[44m//; s/ +$//'
+}
+list_highlight_is() { [ "$(list_highlight)" = "$1" ]; }
+expect_list_highlight() {
+  eventually list_highlight_is "$1" || fail "list highlights '$(list_highlight)', not '$1'"
+}
 
 keys() { tm send-keys -t kv "$@"; }
 

@@ -37,7 +37,8 @@ void DrawSamples(Platform& os) {
   Put(os, 25, 80, "Z", 0x70);
 }
 
-void ShowState(Platform& os, int lastKey, const int totals[2], const std::string& note) {
+void ShowState(Platform& os, int lastKey, int keyCount, const int totals[2],
+               const std::string& note) {
   PutLine(os, 3, "KEY " + std::to_string(lastKey));
   const korva::Pointer& p = os.pointer;
   PutLine(os, 4,
@@ -48,6 +49,7 @@ void ShowState(Platform& os, int lastKey, const int totals[2], const std::string
           std::string("MOUSE ") + (os.MouseAvailable() ? "YES" : "NO") + " COLOUR " +
               (os.HasColour() ? "YES" : "NO"));
   PutLine(os, 6, note);
+  PutLine(os, 7, "KEYS " + std::to_string(keyCount));
 }
 
 std::string ExecNote(Platform& os, const char* variable) {
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
   os->screen.cursorCol = 20;
   DrawSamples(*os);
   int lastKey = 0;
+  int keyCount = 0;
   int totals[2] = {0, 0};
   std::string note = "FLAG " + std::to_string(os->launchFlag);
   for (;;) {
@@ -75,6 +78,7 @@ int main(int argc, char** argv) {
     while (!os->keys.empty()) {
       lastKey = os->keys.front();
       os->keys.pop_front();
+      ++keyCount;
       if (lastKey == 'q') os->Exit(0, {"termprobe: done", "\x01 bye"});
       if (lastKey == 'f') os->Fatal(57, "Device I/O error");
       switch (lastKey) {
@@ -97,7 +101,7 @@ int main(int argc, char** argv) {
           break;
       }
     }
-    ShowState(*os, lastKey, totals, note);
+    ShowState(*os, lastKey, keyCount, totals, note);
     os->WaitForInput(0.02, korva::WaitKind::User);
   }
 }

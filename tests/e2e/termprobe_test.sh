@@ -28,24 +28,10 @@ row_matches() { [[ $(row "$1") =~ $2 ]]; }
 expect_row() { eventually row_is "$1" "$2" || fail "row $1 is '$(row "$1")', not '$2'"; }
 has_file() { [ -s "$1" ]; }
 
-# Starts termprobe in a fresh 80 x 25 pane. A wrapper records the terminal
-# settings before and after, the probe's status, its standard error and its
-# process id; the probe starts once the output log is attached.
+# Starts termprobe in a fresh 80 x 25 pane through the shared wrapper, with
+# the environment settings given.
 start() {
-  tm kill-session -t probe 2>/dev/null || true
-  rm -f "$work"/stty.* "$work"/status "$work"/pid "$work"/stderr "$work"/go "$work"/out.log
-  cat >"$work/run.sh" <<EOF
-ulimit -c 0
-while [ ! -e "$work/go" ]; do sleep 0.02; done
-stty -a >"$work/stty.before"
-sh -c 'echo \$\$ >"\$0"; exec "\$@"' "$work/pid" "$probe" "\$@" 2>"$work/stderr"
-echo "status \$?" >"$work/status"
-stty -a >"$work/stty.after"
-EOF
-  tm new-session -d -x 80 -y 25 -s probe \
-    "env TERM=tmux-256color LANG=C.UTF-8 KORVA_LAUNCHFLAG=-1 $* sh $work/run.sh A 'B C'"
-  tm pipe-pane -o -t probe "cat >>$work/out.log"
-  touch "$work/go"
+  start_wrapped probe "$work" "KORVA_LAUNCHFLAG=-1 $*" "$probe" A 'B C'
   expect_screen "GLYPHS:"
 }
 
@@ -106,10 +92,11 @@ key_case 13 Enter
 key_case 27 Escape
 key_case 130 -l "é"
 # A sequence the terminal description does not know (Ctrl-Alt-Up) is dropped
-# whole: none of its characters shows up as a key.
-send_hex 1b 5b 31 3b 37 41
-sleep 0.3
-expect_row 3 "KEY 130"
+# whole: none of its characters shows up as a key, only the "z" after it.
+seen=$(row 7)
+send_hex 1b 5b 31 3b 37 41 7a
+expect_row 3 "KEY 122"
+expect_row 7 "KEYS $((${seen#KEYS } + 1))"
 
 # --- Mouse ---------------------------------------------------------------
 # A quick click: press and release arrive together.
@@ -132,7 +119,10 @@ eventually grep -qF "${ESC}[1 q" "$work/out.log" || fail "no block cursor for in
 tm resize-window -t probe -x 70 -y 20
 expect_screen "Please enlarge the terminal to 80 x 25"
 tm send-keys -t probe Down
-sleep 0.2
+# Once the notice shows the next size, the Down sent before it has been read
+# while the terminal was too small.
+tm resize-window -t probe -x 72 -y 21
+expect_screen "(now 72 x 21)"
 tm resize-window -t probe -x 80 -y 25
 expect_row 1 "GLYPHS: ☺←• ⌂♪◙○█"
 expect_row 3 "KEY 105"

@@ -29,6 +29,34 @@ fail() {
   failures=$((failures + 1))
 }
 
+# Starts a program in a fresh 80 x 25 session of the private server, through a
+# wrapper that lets it begin only once its output is logged to $work/out.log,
+# and records the terminal settings before and after it ($work/stty.before,
+# $work/stty.after), its process id ($work/pid), its standard error
+# ($work/stderr) and its exit status ($work/status, "status N"). A program
+# ended by a crash signal leaves no core file.
+#   start_wrapped SESSION DIRECTORY "NAME=VALUE ..." PROGRAM [WORD...]
+start_wrapped() {
+  local session=$1 dir=$2 settings=$3
+  shift 3
+  tm kill-session -t "$session" 2>/dev/null || true
+  rm -f "$work"/stty.before "$work"/stty.after "$work"/status "$work"/pid "$work"/stderr \
+    "$work"/go "$work"/out.log
+  cat >"$work/run.sh" <<EOF
+ulimit -c 0
+cd "$dir"
+while [ ! -e "$work/go" ]; do sleep 0.02; done
+stty -a >"$work/stty.before"
+sh -c 'echo \$\$ >"\$0"; exec "\$@"' "$work/pid" "\$@" 2>"$work/stderr"
+echo "status \$?" >"$work/status"
+stty -a >"$work/stty.after"
+EOF
+  tm new-session -d -x 80 -y 25 -s "$session" \
+    "env TERM=tmux-256color LANG=C.UTF-8 $settings sh $work/run.sh $(printf '%q ' "$@")"
+  tm pipe-pane -o -t "$session" "cat >>$work/out.log"
+  touch "$work/go"
+}
+
 # Polls until the command succeeds, for up to $timeout seconds (default 10).
 eventually() {
   local tries=$(( ${timeout:-10} * 20 ))
