@@ -117,8 +117,8 @@ struct AnswerWord {
 
 // Looked for in this order: "NO DIALTONE" holds both TONE and NO.
 constexpr AnswerWord kAnswerWords[] = {
-    {"RINGING", ModemAnswer::Ringing},   {"CONNECT", ModemAnswer::Connected},
-    {"TONE", ModemAnswer::NoDialTone},   {"NO", ModemAnswer::BusyOrNoAnswer},
+    {"RINGING", ModemAnswer::Ringing},     {"CONNECT", ModemAnswer::Connected},
+    {"TONE", ModemAnswer::NoDialTone},     {"NO", ModemAnswer::BusyOrNoAnswer},
     {"BUSY", ModemAnswer::BusyOrNoAnswer},
 };
 

@@ -111,7 +111,9 @@ bool EndsCall(const std::string& words) {
 // The dialed number as the rules see it: without the tone or pulse choice.
 std::string NumberOf(const std::string& dialString) {
   size_t i = 0;
-  while (i < dialString.size() && (UpperChar(dialString[i]) == 'T' || UpperChar(dialString[i]) == 'P')) ++i;
+  while (i < dialString.size() &&
+         (UpperChar(dialString[i]) == 'T' || UpperChar(dialString[i]) == 'P'))
+    ++i;
   return dialString.substr(i);
 }
 
