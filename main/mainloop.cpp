@@ -8,7 +8,9 @@
 
 #include "calls/clock.h"
 #include "directory/choosedir.h"
+#include "directory/dirupdate.h"
 #include "directory/loaddir.h"
+#include "directory/search.h"
 #include "main/quit.h"
 #include "main/startup.h"
 #include "modem/dial.h"
@@ -223,6 +225,25 @@ Stage SelectNumber(Program&) {
   return Stage::Browse;
 }
 
+// A new search or a repeated one: the entry found becomes the selected one.
+Stage Search(Program& p, bool repeatSearch) {
+  if (!repeatSearch) p.finder.SearchStart = 0;
+  SearchDirectory(p.ui, p.dir, p.finder, repeatSearch);
+  if (p.finder.SearchStart != 0) p.dir.SelectedEntry = p.finder.SearchStart;
+  return Stage::MenuFull;
+}
+
+Stage SearchTheDirectory(Program& p) { return Search(p, false); }
+
+Stage RepeatTheSearch(Program& p) { return Search(p, true); }
+
+// A selection left behind by the update menu means the file changed on disk,
+// and it is loaded again.
+Stage UpdateTheDirectory(Program& p) {
+  DirectoryUpdate(p.ui, p.dir, p.deleted, p.selection, p.start.DirPath + p.start.DirName);
+  return p.dir.SelectedEntry != 0 ? Stage::Load : Stage::MenuFull;
+}
+
 Stage DialFromKeyboard(Program& p) {
   NumberFromKeyboard(p);
   return Stage::MenuFull;
@@ -281,9 +302,9 @@ constexpr MainMenu kMainMenu = {
         {kDialSelected, "DIAL SELECTED NUMBER", DialSelected},
         {kHangUp, "HANGUP", HangUpLine},
         {kSelectNumber, "SELECT A NUMBER", SelectNumber},
-        {kSearch, "SEARCH THE DIRECTORY", kNotBuiltYet},
-        {kRepeatSearch, "REPEAT THE SEARCH", kNotBuiltYet},
-        {kUpdate, "UPDATE THE DIRECTORY", kNotBuiltYet},
+        {kSearch, "SEARCH THE DIRECTORY", SearchTheDirectory},
+        {kRepeatSearch, "REPEAT THE SEARCH", RepeatTheSearch},
+        {kUpdate, "UPDATE THE DIRECTORY", UpdateTheDirectory},
         {kNumberFromKeyboard, "NUMBER FROM KEYBOARD", DialFromKeyboard},
         {kEditPrefixes, "EDIT PREFIXES", EditThePrefixes},
         {kLogCall, "LOG THIS CALL", LogThisCall},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "directory/dirfile.h"
+#include "directory/search.h"
 #include "main/errtrap.h"
 #include "modem/modem.h"
 #include "modem/selection.h"
@@ -57,6 +58,7 @@ struct ProgramState {
   SearchList search;
   DirectoryState dir;
   DeletedStack deleted;
+  SearchState finder;  // the directory search's text and last entry found
   Selection selection;
   ModemState modem;
   MainLoopState loop;

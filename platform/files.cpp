@@ -182,9 +182,26 @@ int HostFile::OpenHost(const std::string& hostPath, FileMode mode) {
   return 0;
 }
 
-void HostFile::Close() {
-  if (fd_ >= 0) close(fd_);
+int HostFile::Close() {
+  int e = 0;
+  if (fd_ >= 0 && close(fd_) != 0 && errno != EINTR) e = ErrorFromErrno(errno);
   fd_ = -1;
+  return e;
+}
+
+bool HostFile::IsWritable() const {
+  if (fd_ < 0) return false;
+  const int mode = fcntl(fd_, F_GETFL) & O_ACCMODE;
+  return mode == O_WRONLY || mode == O_RDWR;
+}
+
+int HostFile::CopyModeFrom(const HostFile& other) const {
+  struct stat st;
+  if (fd_ < 0 || other.fd_ < 0) return err::BadFileMode;
+  if (fstat(other.fd_, &st) != 0 || fchmod(fd_, st.st_mode & 07777) != 0) {
+    return ErrorFromErrno(errno);
+  }
+  return 0;
 }
 
 int HostFile::Length(int64_t& length) const {
@@ -276,7 +293,44 @@ int RenameFile(Platform& os, const std::string& from, const std::string& to) {
   std::string hostFrom, hostTo;
   if (int e = MapName(os, from, hostFrom)) return e;
   if (int e = MapName(os, to, hostTo)) return e;
+  return os.RenameFile(hostFrom, hostTo);
+}
+
+int LinkFile(Platform& os, const std::string& name, const std::string& link) {
+  std::string hostName, hostLink;
+  if (int e = MapName(os, name, hostName)) return e;
+  if (int e = MapName(os, link, hostLink)) return e;
+  return os.LinkFile(hostName, hostLink);
+}
+
+int SyncDirectoryOf(Platform& os, const std::string& name) {
+  std::string host;
+  if (int e = MapName(os, name, host)) return e;
+  const size_t slash = host.rfind('/');
+  return os.SyncDirectory(slash == std::string::npos ? "." : host.substr(0, slash + 1));
+}
+
+// The host's own file operations behind the platform interface.
+int Platform::LinkFile(const std::string& hostPath, const std::string& hostLink) {
+  if (link(hostPath.c_str(), hostLink.c_str()) == 0) return 0;
+  const int e = errno;
+  // File systems without hard links (FAT, some network shares) say so in these ways.
+  if (e == EPERM || e == EOPNOTSUPP || e == ENOSYS || e == EMLINK) return err::IllegalFunction;
+  return ErrorFromErrno(e);
+}
+
+int Platform::RenameFile(const std::string& hostFrom, const std::string& hostTo) {
   return rename(hostFrom.c_str(), hostTo.c_str()) == 0 ? 0 : ErrorFromErrno(errno);
+}
+
+int Platform::SyncDirectory(const std::string& hostDir) {
+  const int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return ErrorFromErrno(errno);
+  int e = 0;
+  // Some file systems cannot flush a directory (EINVAL); their renames need no flush.
+  if (fsync(fd) != 0 && errno != EINVAL) e = ErrorFromErrno(errno);
+  close(fd);
+  return e;
 }
 
 namespace {

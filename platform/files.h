@@ -34,8 +34,11 @@ class HostFile {
   HostFile& operator=(HostFile&& other) noexcept;
 
   bool IsOpen() const { return fd_ >= 0; }
+  // True when the file was opened for writing too.
+  bool IsWritable() const;
   int OpenHost(const std::string& hostPath, FileMode mode);
-  void Close();
+  // Closes the file; 0 or the error number of a failed close.
+  int Close();
 
   int Length(int64_t& length) const;
   // Reads up to `size` bytes at `offset`; `got` tells how many arrived (fewer at the end).
@@ -45,6 +48,8 @@ class HostFile {
   // Writes all `size` bytes at the end of the file.
   int Append(const void* buffer, size_t size) const;
   int Sync() const;
+  // Gives this file the permission bits of `other`.
+  int CopyModeFrom(const HostFile& other) const;
 
  private:
   int fd_ = -1;
@@ -64,6 +69,10 @@ bool CanOpenForReading(Platform& os, const std::string& name);
 
 int RemoveFile(Platform& os, const std::string& name);
 int RenameFile(Platform& os, const std::string& from, const std::string& to);
+// Gives the file `name` the further name `link` (see Platform::LinkFile).
+int LinkFile(Platform& os, const std::string& name, const std::string& link);
+// Flushes to disk the entries of the directory that holds the file `name`.
+int SyncDirectoryOf(Platform& os, const std::string& name);
 
 // Replaces a file whole: the bytes go to a temporary file in the same
 // directory, which is flushed to disk and renamed into place, so the old file

@@ -169,6 +169,17 @@ class Platform {
     (void)count;
     return {};
   }
+
+  // --- Replacing files (host paths) ---------------------------------------
+  // The host's own file system by default (platform/files.cpp); the fake
+  // platform can make them fail. Each returns 0 or an error number.
+  // Gives the existing file `hostPath` the further name `hostLink` (a hard
+  // link); 5 when the file system makes no links.
+  virtual int LinkFile(const std::string& hostPath, const std::string& hostLink);
+  // Renames `hostFrom` to `hostTo`, replacing a file of that name in one step.
+  virtual int RenameFile(const std::string& hostFrom, const std::string& hostTo);
+  // Flushes a directory's entries (names created, renamed, removed) to disk.
+  virtual int SyncDirectory(const std::string& hostDir);
 };
 
 // Ends the program through the platform; for callers that must not go on.

@@ -306,4 +306,37 @@ void FakePlatform::Fatal(int number, const std::string& description) {
   throw ProgramFailed{number, description};
 }
 
+namespace {
+
+std::string LastComponent(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+int FakePlatform::FileOp(const std::string& op) {
+  fileOps.push_back(op);
+  for (const FileFault& f : fileFaults) {
+    if (f.op == op) return f.error;
+  }
+  return 0;
+}
+
+int FakePlatform::LinkFile(const std::string& hostPath, const std::string& hostLink) {
+  if (int e = FileOp("link " + LastComponent(hostPath) + " " + LastComponent(hostLink))) return e;
+  return Platform::LinkFile(hostPath, hostLink);
+}
+
+int FakePlatform::RenameFile(const std::string& hostFrom, const std::string& hostTo) {
+  if (int e = FileOp("rename " + LastComponent(hostFrom) + " " + LastComponent(hostTo))) return e;
+  return Platform::RenameFile(hostFrom, hostTo);
+}
+
+int FakePlatform::SyncDirectory(const std::string& hostDir) {
+  if (int e = FileOp("syncdir " + LastComponent(hostDir))) return e;
+  return Platform::SyncDirectory(hostDir);
+}
+
 }  // namespace korva::testing

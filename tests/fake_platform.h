@@ -106,6 +106,16 @@ class FakePlatform : public Platform {
   std::string serialIn;                        // received and not yet read by the program
   std::function<void()> onSleep;               // runs at every pause, before the clock moves
   std::function<void()> onWait;                // runs at every wait for input
+  // Replacing files: every link, rename and directory flush is recorded as
+  // "link A B", "rename A B", "syncdir D" with the host paths' last components
+  // (of D, the directory itself), and the first that matches a fault's text
+  // fails with its error number instead of reaching the disk.
+  struct FileFault {
+    std::string op;  // e.g. "rename PHONE.$$$ PHONE.DIR"
+    int error;
+  };
+  std::vector<FileFault> fileFaults;
+  std::vector<std::string> fileOps;
 
   // --- Platform ---
   void Pump() override;
@@ -130,6 +140,9 @@ class FakePlatform : public Platform {
   int SerialWrite(const std::string& bytes) override;
   int SerialWaiting() override;
   std::string SerialRead(int count) override;
+  int LinkFile(const std::string& hostPath, const std::string& hostLink) override;
+  int RenameFile(const std::string& hostFrom, const std::string& hostTo) override;
+  int SyncDirectory(const std::string& hostDir) override;
 
  private:
   enum class EventType { Key, Move, Press, Release, Check };
@@ -148,6 +161,8 @@ class FakePlatform : public Platform {
   void Deliver(const Event& e);
   // Hands over what is due at this wait; true when an input event was handed over.
   bool DeliverDue(WaitKind kind);
+  // Records a file operation; its fault's error number, or 0 to carry it out.
+  int FileOp(const std::string& op);
 
   std::deque<Event> script_;
   std::optional<double> pendingAfter_;

@@ -1,0 +1,211 @@
+// The editor works on its own buffer; nothing reaches Entries or the file
+// until the user chooses SAVE. Its bar-menu selection lives for one call, so
+// the word chosen last is the one highlighted next.
+#include "directory/editentry.h"
+
+#include <array>
+
+#include "directory/loaddir.h"
+#include "directory/rewrite.h"
+#include "platform/errors.h"
+#include "ui/console.h"
+#include "ui/editline.h"
+#include "ui/makewind.h"
+#include "ui/menu123.h"
+#include "ui/msgbox.h"
+#include "ui/title.h"
+
+namespace korva {
+
+namespace {
+
+enum class Mode { New, Restore, Edit };
+enum MenuWord : int16_t { kSave = 1, kCancel, kEdit, kQuit };
+// Where the editor goes after its menu.
+enum class Next { NextEntry, Screen, Done };
+
+constexpr int kFields = 6;
+constexpr int kFieldLeft = 47, kFieldRight = 78;
+constexpr int kMenuRow = 7;
+constexpr int kPrefixWidth = 23;  // what fits the prefix window after "A: "
+
+const std::array<std::string, 4> kMenuDescriptions = {
+    "Make this entry permanent", "Restore the original entry and continue editing",
+    "Continue editing", "Return to main menu"};
+
+struct Editor {
+  Ui& ui;
+  DirectoryState& dir;
+  const DeletedStack& deleted;
+  Selection& selection;
+  Mode mode;
+  int16_t entry;  // the entry edited, in edit mode
+  DirEntry buffer{};
+  int16_t menuChoice = 0;
+};
+
+// Field n (1 to 6) of an entry, in the order the editor visits them.
+Field& FieldOf(DirEntry& e, int n) {
+  Field* fields[kFields] = {&e.Name, &e.Addr1, &e.Addr2, &e.Addr3, &e.Phone, &e.Note};
+  return *fields[n - 1];
+}
+
+int FieldRow(int n) {
+  return 11 + n;
+}
+
+void LoadBuffer(Editor& ed) {
+  switch (ed.mode) {
+    case Mode::Restore:
+      ed.buffer = ed.deleted.slots[0];
+      break;
+    case Mode::New:
+      ed.buffer = BlankEntry();
+      break;
+    case Mode::Edit:
+      ed.buffer = ed.dir.Entries[ed.entry];
+      break;
+  }
+}
+
+// The checks of a full directory; true when they end the editor.
+bool FullCheckEnds(Editor& ed) {
+  if (!DirectoryFull(ed.dir) || ed.mode == Mode::Edit) return false;
+  PressAnyKeyBox(ed.ui,
+                 ed.mode == Mode::Restore ? "Can't restore - the directory file is full!"
+                                          : "Last record saved but the directory file is now full!",
+                 4);
+  return true;
+}
+
+void PrintField(Ui& ui, int n, const Field& field) {
+  SetColour(ui, ui.palette.DataFore, ui.palette.WindowBack);
+  Locate(ui, FieldRow(n), kFieldLeft);
+  Print(ui, std::string(field.begin(), field.end()));
+}
+
+void ShowHelp(Ui& ui) {
+  const Palette& p = ui.palette;
+  MakeWindow(ui, 22, 25, 23, 57, 1, p.WindowFore, p.WindowBack, 0, 0, "");
+  SetColour(ui, p.WindowFore, p.WindowBack);
+  Locate(ui, 22, 26);
+  Print(ui, "ENTER OR EDIT ENTRY - PRESS ESC");
+  Locate(ui, 23, 26);
+  Print(ui, "OR RIGHT MOUSE BUTTON WHEN DONE");
+}
+
+// Which letter stands for which prefix, as a reminder while a number is typed.
+void ShowPrefixes(Ui& ui) {
+  const Palette& p = ui.palette;
+  MakeWindow(ui, 9, 4, 18, 29, 4, p.WindowFore, p.WindowBack, 0, 0, "       PREFIXES       ");
+  SetColour(ui, p.WindowFore, p.WindowBack);
+  for (int n = 1; n <= 10; ++n) {
+    Locate(ui, 8 + n, 4);
+    Print(ui, std::string(1, static_cast<char>('A' + n - 1)) + ": " +
+                  ui.settings.Prefixes[n - 1].substr(0, kPrefixWidth));
+  }
+}
+
+void ShowEditorScreen(Editor& ed) {
+  Ui& ui = ed.ui;
+  ShowMainScreen(ui);
+  if (ed.mode == Mode::Restore) ed.dir.SelectedEntry = -3;
+  if (ed.mode == Mode::New) ed.dir.SelectedEntry = -2;
+  ShowSelection(ui, ed.dir, ed.deleted, ed.selection, 0);
+  // The panel shows the buffer, which after EDIT holds what was typed so far.
+  for (int n = 1; n <= kFields; ++n) PrintField(ui, n, FieldOf(ed.buffer, n));
+  ShowHelp(ui);
+  ShowPrefixes(ui);
+}
+
+// Edits the fields in turn, round and round, until Esc.
+void FieldLoop(Editor& ed) {
+  Ui& ui = ed.ui;
+  for (int n = 1;; n = n % kFields + 1) {
+    Field& field = FieldOf(ed.buffer, n);
+    Locate(ui, FieldRow(n), kFieldLeft);
+    SetColour(ui, ui.palette.InputFore, ui.palette.InputBack);
+    KeyCode k = 0;
+    do {
+      std::string text = FieldText(field);
+      EditLine(ui, text, kFieldLeft, kFieldRight, k);
+      SetField(field, text);
+    } while (k != key::Enter && k != key::Tab && k != key::Esc);
+    if (k == key::Esc) return;
+    PrintField(ui, n, field);
+  }
+}
+
+// Writes entry `entry` to its record. An entry added after one whose write
+// failed would leave a gap of no record in the file, so it is not written either.
+bool WriteEntry(Ui& ui, DirectoryState& dir, int entry) {
+  int64_t length = 0;
+  int e = dir.file.Length(length);
+  if (e == 0 && length < int64_t{entry} * kRecordSize) e = err::BadRecordNumber;
+  if (e != 0) {
+    Trap(ui, e);
+    return false;
+  }
+  return WriteRecord(ui, dir, entry + 1);
+}
+
+void StoreEntry(Editor& ed) {
+  DirectoryState& dir = ed.dir;
+  int16_t target = ed.entry;
+  if (ed.mode != Mode::Edit) target = dir.RecordCount++;
+  dir.Entries[target] = ed.buffer;
+  RebuildIndex(dir);
+  dir.RecordBuffer = EncodeEntry(ed.buffer);
+  ed.ui.trap.ErrCode = 0;
+  // The entry stays in memory either way, until the file is next loaded.
+  if (!WriteEntry(ed.ui, dir, target)) WriteFailureBox(ed.ui, false);
+}
+
+Next RunMenu(Editor& ed, int16_t& entryNumber) {
+  Ui& ui = ed.ui;
+  for (;;) {
+    ShowCursor(ui, false);
+    std::string words = "SAVE CANCEL EDIT QUIT";
+    int16_t count = 0, cancelled = 0;
+    BarMenu(ui, words, kMenuRow, ui.palette.MenuFore, ui.palette.MenuBack, count, kMenuDescriptions,
+            ed.menuChoice, cancelled);
+    switch (ed.menuChoice) {
+      case kSave:
+        if (ed.buffer.Name[0] == ' ') continue;  // no name: nothing to save
+        StoreEntry(ed);
+        if (ed.mode == Mode::New) return Next::NextEntry;
+        entryNumber = 0;
+        return Next::Done;
+      case kCancel:
+        return Next::NextEntry;
+      case kEdit:
+        return Next::Screen;
+      case kQuit:
+        ed.dir.SelectedEntry = 0;
+        return Next::Done;
+      default:  // Esc: the menu again, QUIT highlighted
+        ed.menuChoice = kQuit;
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+void EditEntry(Ui& ui, DirectoryState& dir, const DeletedStack& deleted, Selection& selection,
+               int16_t& entryNumber) {
+  const Mode mode = entryNumber > 0 ? Mode::Edit : entryNumber == 0 ? Mode::New : Mode::Restore;
+  Editor ed{ui, dir, deleted, selection, mode, entryNumber};
+  Next next = Next::NextEntry;
+  while (next != Next::Done) {
+    if (next == Next::NextEntry) {
+      if (FullCheckEnds(ed)) return;
+      LoadBuffer(ed);
+    }
+    ShowEditorScreen(ed);
+    FieldLoop(ed);
+    next = RunMenu(ed, entryNumber);
+  }
+}
+
+}  // namespace korva
