@@ -59,15 +59,16 @@ int CopyRecords(const HostFile& from, const HostFile& to, int64_t first, int64_t
 
 // Writes every record of the file but entry d's into the new file and flushes
 // it to disk. The copy runs to the file's last whole record, so records beyond
-// those loaded (a file cut short by the size limit) are kept.
+// those loaded (a file cut short by the size limit) are kept; a record the
+// program holds that the file no longer has is one that cannot be read.
 int BuildWithout(Ui& ui, const DirectoryState& dir, const RewriteNames& names, int d,
-                 HostFile& temp) {
+                 int recordCount, HostFile& temp) {
   // A directory file the user may only read is not replaced behind its back.
   if (!dir.file.IsWritable()) return err::PermissionDenied;
   if (int e = OpenFile(ui.os, names.temp, FileMode::Create, temp)) return e;
   int64_t length = 0;
   if (int e = dir.file.Length(length)) return e;
-  const int64_t records = length / kRecordSize;
+  const int64_t records = std::max<int64_t>(length / kRecordSize, recordCount);
   if (int e = CopyRecords(dir.file, temp, 1, d, 0)) return e;
   if (int e = CopyRecords(dir.file, temp, d + 2, records, 1)) return e;
   temp.CopyModeFrom(dir.file);  // a file system without modes keeps its own
@@ -98,9 +99,9 @@ int PutInPlace(Platform& os, const RewriteNames& names) {
   return RenameFile(os, names.temp, names.dir);
 }
 
-bool Rewrite(Ui& ui, DirectoryState& dir, const RewriteNames& names, int d) {
+bool Rewrite(Ui& ui, DirectoryState& dir, const RewriteNames& names, int d, int recordCount) {
   HostFile temp;
-  int e = BuildWithout(ui, dir, names, d, temp);
+  int e = BuildWithout(ui, dir, names, d, recordCount, temp);
   if (e == 0) e = CloseBoth(dir, temp);
   if (e == 0) e = PutInPlace(ui.os, names);
   if (e != 0) {
@@ -143,7 +144,7 @@ void RewriteWithoutEntry(Ui& ui, DirectoryState& dir, DeletedStack& deleted,
   ShowUpdating(ui);
   RemoveIfThere(ui, names.temp);
   ui.trap.ErrCode = 0;
-  if (Rewrite(ui, dir, names, d)) {
+  if (Rewrite(ui, dir, names, d, recordCount)) {
     dir.SelectedEntry = -1;
     --recordCount;
     dir.RecordCount = recordCount;
