@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "ui/beeps.h"
 #include "ui/console.h"
@@ -19,14 +20,35 @@ namespace {
 constexpr int kPromptRow = 24;
 constexpr int kFieldLeft = 37, kFieldRight = 58;
 
-char UpperByte(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+constexpr int kFields = 6;
+
+// The six fields in the order the search looks at them, one after the other,
+// with the letters a to z in upper case.
+using FoldedFields = std::array<char, kFields * kFieldSize>;
+
+void Fold(const DirEntry& e, FoldedFields& out) {
+  const Field* fields[kFields] = {&e.Name, &e.Note, &e.Addr1, &e.Addr2, &e.Addr3, &e.Phone};
+  for (int f = 0; f < kFields; ++f) {
+    for (int i = 0; i < kFieldSize; ++i) {
+      const auto c = static_cast<unsigned char>((*fields[f])[i]);
+      out[f * kFieldSize + i] =
+          static_cast<char>(c - (static_cast<unsigned>(c - 'a') < 26u ? 32 : 0));
+    }
+  }
 }
 
-bool FieldContains(const Field& field, const std::string& upperText) {
-  std::array<char, kFieldSize> upper;
-  std::transform(field.begin(), field.end(), upper.begin(), UpperByte);
-  return std::search(upper.begin(), upper.end(), upperText.begin(), upperText.end()) != upper.end();
+// True when `text` lies wholly inside the 32 bytes at `field`.
+bool FieldContains(const char* field, const std::string& text) {
+  const size_t n = text.size();
+  const char* p = field;
+  const char* lastStart = field + kFieldSize - n;
+  while (p <= lastStart) {
+    p = static_cast<const char*>(std::memchr(p, text[0], static_cast<size_t>(lastStart - p) + 1));
+    if (p == nullptr) return false;
+    if (std::memcmp(p + 1, text.data() + 1, n - 1) == 0) return true;
+    ++p;
+  }
+  return false;
 }
 
 void ShowNotFound(Ui& ui, const std::string& text) {
@@ -40,9 +62,12 @@ void ShowNotFound(Ui& ui, const std::string& text) {
 }  // namespace
 
 bool EntryContains(const DirEntry& e, const std::string& upperText) {
+  if (upperText.empty()) return true;
   if (upperText.size() > kFieldSize) return false;
-  for (const Field* f : {&e.Name, &e.Note, &e.Addr1, &e.Addr2, &e.Addr3, &e.Phone}) {
-    if (FieldContains(*f, upperText)) return true;
+  FoldedFields folded;
+  Fold(e, folded);
+  for (int f = 0; f < kFields; ++f) {
+    if (FieldContains(folded.data() + f * kFieldSize, upperText)) return true;
   }
   return false;
 }
