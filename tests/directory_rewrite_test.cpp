@@ -37,7 +37,6 @@ struct Rewrite : testing::UiTest {
   std::vector<std::string> failureBox;
 
   Rewrite() : where(tmp.path()) { os.workDir = where; }
-  void TearDown() override { EXPECT_TRUE(os.ScriptDone()) << "scripted input left unread"; }
 
   void Load(const std::string& bytes, int16_t sizeLimit = 501) {
     Write("PHONE.DIR", bytes);

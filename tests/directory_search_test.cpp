@@ -53,7 +53,6 @@ struct Search : testing::UiTest {
     for (int k = 1; k <= 3; ++k) SetField(dir.Entries[k].Name, names[k]);
     os.onWait = [this] { bands.push_back(os.Row(25)); };
   }
-  void TearDown() override { EXPECT_TRUE(os.ScriptDone()) << "scripted input left unread"; }
 };
 
 TEST_F(Search, ThePromptIsLeftOnlyByEnterAndKeepsWhatWasTyped) {

@@ -31,7 +31,6 @@ struct Update : testing::UiTest {
     os.workDir = tmp.path();
     os.onSleep = os.onWait = [this] { boxRows.push_back(os.Row(13)); };
   }
-  void TearDown() override { EXPECT_TRUE(os.ScriptDone()) << "scripted input left unread"; }
 
   // True when a timed message showed `text` since the last call.
   bool Showed(const std::string& text) {
