@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/upper.h"
 #include "ui/beeps.h"
 #include "ui/console.h"
 #include "ui/editline.h"
@@ -30,9 +31,7 @@ void Fold(const DirEntry& e, FoldedFields& out) {
   const Field* fields[kFields] = {&e.Name, &e.Note, &e.Addr1, &e.Addr2, &e.Addr3, &e.Phone};
   for (int f = 0; f < kFields; ++f) {
     for (int i = 0; i < kFieldSize; ++i) {
-      const auto c = static_cast<unsigned char>((*fields[f])[i]);
-      out[f * kFieldSize + i] =
-          static_cast<char>(c - (static_cast<unsigned>(c - 'a') < 26u ? 32 : 0));
+      out[f * kFieldSize + i] = UpperChar((*fields[f])[i]);
     }
   }
 }
