@@ -24,6 +24,7 @@
 
 #include "platform/cp437.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/serial.h"
 #include "platform/signals.h"
 #include "platform/sound.h"
@@ -125,6 +126,10 @@ class LinuxPlatform final : public Platform {
   int SerialWrite(const std::string& bytes) override { return serial_.Write(bytes); }
   int SerialWaiting() override;
   std::string SerialRead(int count) override;
+
+  int AppendFile(const std::string& hostPath, const std::string& bytes, bool create) override {
+    return AppendHostFile(hostPath, bytes, create);
+  }
 
  private:
   void TakeTerminal();

@@ -106,6 +106,10 @@ class FakePlatform : public Platform {
   std::string serialIn;                        // received and not yet read by the program
   std::function<void()> onSleep;               // runs at every pause, before the clock moves
   std::function<void()> onWait;                // runs at every wait for input
+  // Appends go to the real file unless this says otherwise: an error number
+  // for the next appends (0: they succeed), as a full disk would give.
+  int appendError = 0;
+  std::vector<std::string> appends;  // bytes of every append asked for
 
   // --- Platform ---
   void Pump() override;
@@ -130,6 +134,7 @@ class FakePlatform : public Platform {
   int SerialWrite(const std::string& bytes) override;
   int SerialWaiting() override;
   std::string SerialRead(int count) override;
+  int AppendFile(const std::string& hostPath, const std::string& bytes, bool create) override;
 
  private:
   enum class EventType { Key, Move, Press, Release, Check };
