@@ -1,5 +1,7 @@
 // The month calendar: weekdays and leap years for every year from 0, the
 // drawing, and browsing with keys and the mouse.
+#include "utilities/calendar.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,7 +9,6 @@
 #include "tests/ui_fixture.h"
 #include "ui/text.h"
 #include "ui/wait.h"
-#include "utilities/calendar.h"
 #include "utilities/keycal.h"
 
 namespace korva {
@@ -117,11 +118,9 @@ TEST_F(CalendarScreen, PositionsAreReadAsRowAndColumnOrAsAQuadrant) {
     std::string in, out;
     int titleRow, titleCol;
   } cases[] = {
-      {" 5:30 ", "05:030", 5, 30},
-      {":40", "01:040", 1, 40},
+      {" 5:30 ", "05:030", 5, 30}, {":40", "01:040", 1, 40},
       {"25:40", "02:040", 2, 40},  // a row outside 1-24 is 2
-      {"30:", "02:02", 2, 2},
-      {"4:99", "04:030", 4, 30},
+      {"30:", "02:02", 2, 2},      {"4:99", "04:030", 4, 30},
       {"0", "0", 8, 28},  // the centre of the screen
       {"7", "7", 8, 28},  // not a quadrant: the centre
   };
@@ -177,9 +176,9 @@ TEST_F(CalendarScreen, TodayInExchangedColoursWithAClickAndKeysDropped) {
 }
 
 TEST_F(CalendarScreen, ClicksOnTheArrowsActBesideThemBeep) {
-  os.Click(kLeftButton, 20, 37)                                    // right arrow
-      .Click(kLeftButton, 20, 40)                                  // up arrow
-      .Click(kLeftButton, 20, 35)                                  // a blank beside
+  os.Click(kLeftButton, 20, 37)    // right arrow
+      .Click(kLeftButton, 20, 40)  // up arrow
+      .Click(kLeftButton, 20, 35)  // a blank beside
       .Then([&] { EXPECT_EQ(Trimmed(Title()), "February        1992"); })
       .Click(kRightButton, 20, 34);
   Browse();
@@ -204,8 +203,7 @@ TEST_F(CalendarScreen, CalendarForTodayOnTheMainScreen) {
                                 "button to continue"),
                 std::string::npos);
       EXPECT_EQ(os.Text(3, 68, 11), "12:00:00 pm");  // the clock
-    })
-      .Key(key::Esc);
+    }).Key(key::Esc);
   CalendarForToday(ui);
   EXPECT_FALSE(os.Contains("S  M  T  W  T  F  S"));  // the main screen drawn afresh
 }

@@ -36,8 +36,8 @@ struct CallMenu : testing::ProgramFixture {
 TEST_F(CallMenu, AnAnsweredCallIsTimedAndLogged) {
   bool timing = false, panel = false;
   SelectBob();
-  os.Key(key::Enter);                     // DIAL SELECTED NUMBER
-  os.After(3).Key(key::Esc);              // picked up: the call is answered
+  os.Key(key::Enter);         // DIAL SELECTED NUMBER
+  os.After(3).Key(key::Esc);  // picked up: the call is answered
   os.After(7).Then([&] {
     timing = TimerShown();
     panel = os.Text(12, 40, 10) == "Name:  Bob";
@@ -53,9 +53,9 @@ TEST_F(CallMenu, AnAnsweredCallIsTimedAndLogged) {
 
 TEST_F(CallMenu, LogThisCallTimesTheSelectedNumberAndNotesStayForTheNext) {
   SelectBob();
-  Choose(9);                                   // LOG THIS CALL
+  Choose(9);  // LOG THIS CALL
   os.After(2).Key(key::Esc).Key('N').Key(key::Enter);
-  os.Type("first call").Key(key::Esc);         // the note; back to timing
+  os.Type("first call").Key(key::Esc);                 // the note; back to timing
   os.After(1).Key(key::Esc).Key('Q').Key(key::Enter);  // QUIT: nothing logged
   Choose(9);
   os.After(2).Key(key::Esc).Key('L').Key(key::Enter);  // logged without NOTE: no notes

@@ -1,12 +1,12 @@
 // The call log file byte for byte, its failures, and the note editor.
-#include <gtest/gtest.h>
+#include "calls/calllog.h"
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 
 #include <csignal>
 #include <filesystem>
 
-#include "calls/calllog.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "tests/test_dir.h"
@@ -20,9 +20,8 @@ namespace {
 using testing::TempDir;
 
 const std::string kHeading =
-    std::string(80, '=') + "\r\n" + std::string(35, ' ') + "KORVA LOG\r\n" +
-    std::string(80, '=') + "\r\n" + "DATE       TIME     LENGTH    CALLED\r\n" +
-    std::string(80, '-') + "\r\n";
+    std::string(80, '=') + "\r\n" + std::string(35, ' ') + "KORVA LOG\r\n" + std::string(80, '=') +
+    "\r\n" + "DATE       TIME     LENGTH    CALLED\r\n" + std::string(80, '-') + "\r\n";
 
 struct CallLog : ::testing::Test, testing::UiBench {
   TempDir tmp;
@@ -143,26 +142,29 @@ TEST_P(CallLogFailure, IsShownForFourSecondsAndLogsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     , CallLogFailure,
-    ::testing::Values(
-        FailureCase{"the first write fails: no heading is left behind",
-                    [](CallLog& t) { t.os.appendError = err::DiskFull; },
-                    "   Can not write to log file    ", false, "-"},
-        FailureCase{"a later write fails", [](CallLog& t) {
-                      t.tmp.Write("KORVA.LOG", "old\r\n");
-                      t.os.appendError = err::DeviceIo;
-                    },
-                    "   Can not write to log file    ", false, "old\r\n"},
-        FailureCase{"the file cannot be opened for appending", [](CallLog& t) {
-                      t.tmp.Write("KORVA.LOG", "old\r\n");
-                      t.os.appendError = err::PermissionDenied;
-                    },
-                    "   Can not write to log file    ", false, "old\r\n"},
-        FailureCase{"the log cannot be created",
-                    [](CallLog& t) { t.os.appendError = err::PermissionDenied; },
-                    "   Can not open log file  ", true, "-"},
-        FailureCase{"the name is a directory",
-                    [](CallLog& t) { std::filesystem::create_directory(t.tmp / "KORVA.LOG"); },
-                    "   Can not open log file  ", true, "-"}));
+    ::testing::Values(FailureCase{"the first write fails: no heading is left behind",
+                                  [](CallLog& t) { t.os.appendError = err::DiskFull; },
+                                  "   Can not write to log file    ", false, "-"},
+                      FailureCase{"a later write fails",
+                                  [](CallLog& t) {
+                                    t.tmp.Write("KORVA.LOG", "old\r\n");
+                                    t.os.appendError = err::DeviceIo;
+                                  },
+                                  "   Can not write to log file    ", false, "old\r\n"},
+                      FailureCase{"the file cannot be opened for appending",
+                                  [](CallLog& t) {
+                                    t.tmp.Write("KORVA.LOG", "old\r\n");
+                                    t.os.appendError = err::PermissionDenied;
+                                  },
+                                  "   Can not write to log file    ", false, "old\r\n"},
+                      FailureCase{"the log cannot be created",
+                                  [](CallLog& t) { t.os.appendError = err::PermissionDenied; },
+                                  "   Can not open log file  ", true, "-"},
+                      FailureCase{"the name is a directory",
+                                  [](CallLog& t) {
+                                    std::filesystem::create_directory(t.tmp / "KORVA.LOG");
+                                  },
+                                  "   Can not open log file  ", true, "-"}));
 
 TEST_F(CallLog, ABadPathCannotOpenTheLog) {
   std::string shown;
@@ -213,8 +215,8 @@ struct NoteEditor : ::testing::Test, testing::UiBench {
 
 TEST_F(NoteEditor, LinesWrapAroundAndEscCountsTheLastWrittenLine) {
   int afterUp = 0, afterWrap = 0;
-  os.Type("first").Key(key::Enter);                  // line 1, on to 2
-  os.Keys({key::Up, key::Up}).Then([&] { afterUp = CursorRow(); });  // line 1, then 10
+  os.Type("first").Key(key::Enter);                                         // line 1, on to 2
+  os.Keys({key::Up, key::Up}).Then([&] { afterUp = CursorRow(); });         // line 1, then 10
   os.Type("tenth").Key(key::Enter).Then([&] { afterWrap = CursorRow(); });  // 10 -> 1
   os.Keys({key::Down, key::Down}).Type("third").Key(key::Esc);
   Edit();
@@ -239,8 +241,7 @@ TEST_F(NoteEditor, TheWindowTheMessageAndTheScreenGivenBack) {
       EXPECT_EQ(os.Attr(11, 10), 0x70);  // black on the menu background
       EXPECT_EQ(CursorRow(), 10);
       EXPECT_EQ(os.screen.cursorCol, 10);
-    })
-      .Key(key::Esc);
+    }).Key(key::Esc);
   Edit();
   EXPECT_EQ(noteCount, 2);
   EXPECT_TRUE(os.screen.image == before);

@@ -1,8 +1,9 @@
 // The call timer on the virtual clock: the elapsed time across midnight, the
 // minute tone, the bar menu and what it leads to, and what LOG writes.
+#include "calls/calltimer.h"
+
 #include <gtest/gtest.h>
 
-#include "calls/calltimer.h"
 #include "tests/test_dir.h"
 #include "tests/ui_fixture.h"
 #include "ui/wait.h"
@@ -88,10 +89,8 @@ TEST_F(CallTimerTest, ElapsedTimes) {
     int64_t start, now;
     const char* text;
   } cases[] = {
-      {0, 3600 + 60 + 40, "01:01:40"},
-      {100, 100 + 3600, "01:00:00"},
-      {day - 30, day + 30, "00:01:00"},
-      {0, 100 * 3600 + 5, "100:00:05"},
+      {0, 3600 + 60 + 40, "01:01:40"},  {100, 100 + 3600, "01:00:00"},
+      {day - 30, day + 30, "00:01:00"}, {0, 100 * 3600 + 5, "100:00:05"},
       {500, 499, "23:59:59"},  // a clock set back a second
   };
   for (const Case& c : cases) EXPECT_EQ(ElapsedText(c.start, c.now), c.text) << c.text;
@@ -196,8 +195,9 @@ TEST_F(CallTimerTest, NotesAreLoggedOnlyWhenWrittenDuringThisCall) {
   os.After(2).Key(key::Esc).Key('L').Then([&] { shown = Elapsed(); }).Key(key::Enter);
   Time();
   const std::string log = Log();
-  const std::string tail = "  Smith, Harriet   555-0104\r\n     Wants a call back\r\n"
-                           "     on Friday\r\n     \r\n     \r\n     from an earlier call\r\n";
+  const std::string tail =
+      "  Smith, Harriet   555-0104\r\n     Wants a call back\r\n"
+      "     on Friday\r\n     \r\n     \r\n     from an earlier call\r\n";
   ASSERT_GE(log.size(), tail.size());
   EXPECT_EQ(log.substr(log.size() - tail.size()), tail);
   EXPECT_NE(log.find(shown + tail), std::string::npos);
@@ -215,7 +215,9 @@ TEST_F(CallTimerTest, LoggingExpandsThePrefixLetters) {
 TEST_F(CallTimerTest, AFailedLogEndsTheTimer) {
   os.appendError = 61;
   bool told = false;
-  os.onWait = [&] { told = told || os.Row(25).find("Can not write to log file") != std::string::npos; };
+  os.onWait = [&] {
+    told = told || os.Row(25).find("Can not write to log file") != std::string::npos;
+  };
   os.After(1).Key(key::Esc).Key('L').Key(key::Enter);
   Time();
   EXPECT_TRUE(told);

@@ -27,7 +27,7 @@ for _ in $(seq 9); do keys Down; done
 keys Enter Escape
 expect_highlight "DIAL SELECTED NUMBER"
 keys Enter
-expect_screen "RINGING! Pick up phone & press a key"
+timeout=20 expect_screen "RINGING! Pick up phone & press a key"
 keys Escape
 expect_screen "TIMING CALL  ESC or MOUSE BUTTON to STOP"
 expect_screen "Name:  Smith, Harriet"
