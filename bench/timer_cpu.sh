@@ -4,7 +4,6 @@
 # changed digits of the clock, the present time and the elapsed time.
 source "$(dirname "$0")/common.sh"
 start_kv63
-tm pipe-pane -o -t kv "cat >>$work/out.log"
 wait_for "Select a Function"
 sleep 3
 tm send-keys -t kv Enter Enter Escape  # select the first entry
