@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <span>
 
+#include "calls/calltimer.h"
 #include "calls/clock.h"
 #include "directory/choosedir.h"
 #include "directory/dirupdate.h"
@@ -175,12 +176,18 @@ Stage BrowseStage(Program& p) {
   return Stage::MenuAfterBrowse;
 }
 
-// After a dial: -1 (the call was answered) shows the panel for the call; an
-// error number means the modem is gone, and the program goes on as a directory.
+// Times (and logs) a call to the selected number, over the main screen with its panel.
+void TimeTheCall(Program& p) {
+  ShowMainScreen(p.ui);
+  ShowPanel(p);
+  CallTimer(p.ui, p.notes, p.start.ConfigPath, p.selection.name, p.selection.phone);
+}
+
+// After a dial: -1 (the call was answered) times the call; an error number
+// means the modem is gone, and the program goes on as a directory.
 void ActOnDialResult(Program& p, int16_t dialResult) {
   if (dialResult == -1) {
-    ShowMainScreen(p.ui);
-    ShowPanel(p);
+    TimeTheCall(p);
   } else if (dialResult != 0) {
     p.modem.ModemPort = 0;
   }
@@ -258,8 +265,7 @@ Stage LogThisCall(Program& p) {
   if (p.dir.SelectedEntry == 0) {
     NoNumberSelected(p.ui);
   } else {
-    ShowMainScreen(p.ui);
-    ShowPanel(p);
+    TimeTheCall(p);
   }
   return Stage::MenuFull;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "calls/calllog.h"
 #include "directory/dirfile.h"
 #include "directory/search.h"
 #include "main/errtrap.h"
@@ -62,6 +63,7 @@ struct ProgramState {
   Selection selection;
   ModemState modem;
   MainLoopState loop;
+  CallNotes notes;  // the call notes, kept from call to call
 };
 
 // The state with the platform it runs on and the toolkit that lends its

@@ -244,6 +244,50 @@ int HostFile::Sync() const {
   return fsync(fd_) == 0 ? 0 : ErrorFromErrno(errno);
 }
 
+namespace {
+
+// One write() of everything: with O_APPEND the kernel places it at the end as a
+// whole, so a second program appending at the same moment cannot split it. A
+// short write (the disk filled up) counts as a failure.
+int WriteOnce(int fd, const std::string& bytes) {
+  for (;;) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return ErrorFromErrno(errno);
+    return static_cast<size_t>(n) == bytes.size() ? 0 : err::DiskFull;
+  }
+}
+
+}  // namespace
+
+int AppendHostFile(const std::string& hostPath, const std::string& bytes, bool create) {
+  int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK;
+  if (create) flags |= O_CREAT | O_EXCL;
+  const int fd = open(hostPath.c_str(), flags, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) return err::FileAlreadyExists;
+    return ErrorFromErrno(errno);
+  }
+  struct stat st;
+  int e = 0;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) e = err::PathFileAccess;
+  if (e == 0) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    e = WriteOnce(fd, bytes);
+  }
+  // A file this call made and could not fill is taken away again, so that a
+  // later call makes it afresh; one that has grown past what was to be written
+  // holds another program's bytes and stays.
+  if (e != 0 && create) {
+    struct stat now;
+    if (fstat(fd, &now) == 0 && now.st_size <= static_cast<off_t>(bytes.size())) {
+      unlink(hostPath.c_str());
+    }
+  }
+  if (close(fd) != 0 && e == 0) e = ErrorFromErrno(errno);
+  return e;
+}
+
 int MapName(Platform& os, const std::string& name, std::string& hostPath) {
   std::string rest = name;
   for (char& c : rest) {
@@ -311,6 +355,10 @@ int SyncDirectoryOf(Platform& os, const std::string& name) {
 }
 
 // The host's own file operations behind the platform interface.
+int Platform::AppendFile(const std::string& hostPath, const std::string& bytes, bool create) {
+  return AppendHostFile(hostPath, bytes, create);
+}
+
 int Platform::LinkFile(const std::string& hostPath, const std::string& hostLink) {
   if (link(hostPath.c_str(), hostLink.c_str()) == 0) return 0;
   const int e = errno;

@@ -55,6 +55,10 @@ class HostFile {
   int fd_ = -1;
 };
 
+// Adds bytes at the end of a host file in one O_APPEND write; with `create`,
+// makes the file instead, whole or not at all (see Platform::AppendFile).
+int AppendHostFile(const std::string& hostPath, const std::string& bytes, bool create);
+
 // Maps a program file name to a host path. Components that exist are matched
 // without regard to case; the last one may be missing (it is then named as the
 // program holds it). Returns 76 when a directory on the way is missing, 71 for a

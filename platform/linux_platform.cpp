@@ -24,6 +24,7 @@
 
 #include "platform/cp437.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/serial.h"
 #include "platform/signals.h"
 #include "platform/sound.h"

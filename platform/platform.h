@@ -148,6 +148,15 @@ class Platform {
   // Gives the terminal back, reports the error on standard error and ends with status 1.
   [[noreturn]] virtual void Fatal(int number, const std::string& description) = 0;
 
+  // --- Files ---------------------------------------------------------------
+  // Adds `bytes` at the end of the file at `hostPath` in one write through a
+  // descriptor opened with O_APPEND, so that programs adding to the same file at
+  // once never mix their bytes. With `create` the file must not exist yet: it is
+  // made holding all of `bytes` or is not left behind, and 58 says that it
+  // exists already. Returns 0 or an error number (61 when not all of it fits).
+  // The host's own file system by default (platform/files.cpp).
+  virtual int AppendFile(const std::string& hostPath, const std::string& bytes, bool create);
+
   // --- Serial line -------------------------------------------------------
   // Opens COM `port` (1 or 2) as the device text describes ("COM1:1200 ,,,,OP6000").
   // Returns 0 or an error number.

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/cp437.h"
+#include "platform/files.h"
 
 namespace korva::testing {
 
@@ -249,6 +250,12 @@ std::string FakePlatform::SerialRead(int count) {
   std::string out = serialIn.substr(0, static_cast<size_t>(std::max(count, 0)));
   serialIn.erase(0, out.size());
   return out;
+}
+
+int FakePlatform::AppendFile(const std::string& hostPath, const std::string& bytes, bool create) {
+  appends.push_back(bytes);
+  if (appendError != 0) return appendError;
+  return AppendHostFile(hostPath, bytes, create);
 }
 
 void FakePlatform::Sleep(double seconds) {

@@ -116,6 +116,10 @@ class FakePlatform : public Platform {
   };
   std::vector<FileFault> fileFaults;
   std::vector<std::string> fileOps;
+  // Appends go to the real file unless this says otherwise: an error number
+  // for the next appends (0: they succeed), as a full disk would give.
+  int appendError = 0;
+  std::vector<std::string> appends;  // bytes of every append asked for
 
   // --- Platform ---
   void Pump() override;
@@ -143,6 +147,7 @@ class FakePlatform : public Platform {
   int LinkFile(const std::string& hostPath, const std::string& hostLink) override;
   int RenameFile(const std::string& hostFrom, const std::string& hostTo) override;
   int SyncDirectory(const std::string& hostDir) override;
+  int AppendFile(const std::string& hostPath, const std::string& bytes, bool create) override;
 
  private:
   enum class EventType { Key, Move, Press, Release, Check };

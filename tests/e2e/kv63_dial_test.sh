@@ -50,6 +50,10 @@ expect_screen "RINGING! Pick up phone & press a key"
 keys Escape
 expect_gone "D I A L I N G"
 expect_screen "Name:  Smith, Harriet"
+expect_screen "TIMING CALL"   # the answered call is timed; QUIT leaves it unlogged
+keys Escape
+expect_screen "BEEP CONTINUE CALENDAR"
+keys Q Enter
 expect_highlight "DIAL SELECTED NUMBER"
 grep -q "call attempt stopped by the host" "$work/modem.log" || fail "no carriage return stopped the dial"
 

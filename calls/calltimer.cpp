@@ -1,0 +1,229 @@
+// The timer alternates between the timing display, which runs until the user
+// presses a key other than Enter or a mouse button, and the bar menu. The
+// elapsed time always counts from the start; it is worked out only while the
+// display runs, and logging takes the value last shown.
+#include "calls/calltimer.h"
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+
+#include "calls/clock.h"
+#include "ui/beeps.h"
+#include "ui/console.h"
+#include "ui/makewind.h"
+#include "ui/menu123.h"
+#include "ui/wait.h"
+#include "utilities/keycal.h"
+
+namespace korva {
+
+namespace {
+
+constexpr int kSecondsPerDay = 86400;
+constexpr int kClockRow = 3;
+constexpr int kValueCol = 31;
+constexpr int kPresentRow = 23, kElapsedRow = 24;
+
+enum Choice : int16_t { kBeep = 1, kContinue, kCalendar, kNote, kStopTiming, kLog, kQuit };
+
+constexpr const char* kMenuWords = "BEEP CONTINUE CALENDAR NOTE STOP-TIMING LOG QUIT";
+
+struct Timing {
+  Ui& ui;
+  CallNotes& notes;
+  const std::string& configPath;
+  std::string& name;
+  std::string& number;
+  std::string startDate{}, startTime{};
+  int64_t start = 0;          // the moment of the start
+  std::string elapsedText{};  // as last shown
+  std::string lastShown{};    // the time text of the last update
+  bool stopped = false;
+  int16_t choice = kStopTiming;
+  int16_t noteCount = 0;
+};
+
+// Seconds since midnight of an "HH:MM:SS" text.
+int SecondsOf(const std::string& time) {
+  if (time.size() < 8) return 0;
+  return std::atoi(time.substr(0, 2).c_str()) * 3600 + std::atoi(time.substr(3, 2).c_str()) * 60 +
+         std::atoi(time.substr(6, 2).c_str());
+}
+
+void PrintAt(Ui& ui, int row, int col, const std::string& text) {
+  Locate(ui, row, col);
+  Print(ui, text);
+}
+
+// The date and the time of one moment: read again when midnight came between
+// the two readings.
+void ReadClock(Ui& ui, std::string& date, std::string& time) {
+  do {
+    date = ui.os.DateString();
+    time = ui.os.TimeString();
+  } while (ui.os.DateString() != date);
+}
+
+// Once a second: the present time, the elapsed time, and at every full minute
+// of the call the minute tone.
+void UpdateDisplay(Timing& t) {
+  Ui& ui = t.ui;
+  std::string date, now;
+  ReadClock(ui, date, now);
+  if (now == t.lastShown) return;
+  t.lastShown = now;
+  SetColour(ui, ui.palette.DataFore, ui.palette.WindowBack);
+  ShowCursor(ui, false);
+  PrintAt(ui, kPresentRow, kValueCol, TimeText(now));
+  t.elapsedText = ElapsedText(t.start, MomentOf(date, now));
+  PrintAt(ui, kElapsedRow, kValueCol, t.elapsedText);
+  // "hh:mm:00" past "00:00:00": a full minute of the call.
+  const std::string& e = t.elapsedText;
+  if (e.ends_with(":00") && e.find_first_not_of("0:") != std::string::npos) BlipLow(ui);
+}
+
+void DrawDisplay(Timing& t) {
+  Ui& ui = t.ui;
+  const Palette& c = ui.palette;
+  MakeWindow(ui, 21, 5, 24, 50, 2, c.WindowFore, c.WindowBack, 0, 0,
+             "TIMING CALL  ESC or MOUSE BUTTON to STOP");
+  SetColour(ui, 0, 7);
+  PrintAt(ui, 3, 3, DateText(ui.os.DateString()));
+  SetColour(ui, c.DataFore, c.WindowBack);
+  PrintAt(ui, 21, 13, "Date:             " + t.startDate);
+  PrintAt(ui, 22, 13, "Start time:       " + TimeText(t.startTime));
+  PrintAt(ui, kPresentRow, 13, "Present Time: ");
+  PrintAt(ui, kElapsedRow, 13, "Elapsed:      ");
+  // The values last shown stand in until the next second brings new ones.
+  if (!t.lastShown.empty()) {
+    PrintAt(ui, kPresentRow, kValueCol, TimeText(t.lastShown));
+    PrintAt(ui, kElapsedRow, kValueCol, t.elapsedText);
+  }
+}
+
+// Sleeps until the next second of the clock or until input arrives.
+void AwaitNextSecond(Ui& ui) {
+  const double now = ui.os.TimeOfDay();
+  const double toNext = std::floor(now) + 1 - now;
+  ui.os.WaitForInput(toNext + 0.001, WaitKind::User);
+}
+
+// The display, until a key other than Enter or a mouse button.
+void RunDisplay(Timing& t) {
+  Ui& ui = t.ui;
+  DrawDisplay(t);
+  int16_t left = 0, right = 0;
+  MousePresses(ui, left, right);
+  for (;;) {
+    ShowClock(ui, kClockRow);
+    UpdateDisplay(t);
+    const KeyCode k = InKey(ui);
+    left = right = 0;
+    MousePresses(ui, left, right);
+    if ((k != 0 && k != key::Enter) || left > 0 || right > 0) return;
+    if (k == 0) AwaitNextSecond(ui);
+  }
+}
+
+int16_t ShowMenu(Timing& t) {
+  Ui& ui = t.ui;
+  const Palette& c = ui.palette;
+  WaitButtonsUp(ui);
+  ShowCursor(ui, false);
+  SetColour(ui, 0, 7);
+  PrintAt(ui, 9, 1, std::string(" Timer is ") + (t.stopped ? "OFF" : "ON "));
+  const std::array<std::string, 7> descriptions = {
+      std::string("Toggle the 1 minute Beeper and continue timing. Beeper now ") +
+          (ui.settings.SoundOn != 0 ? "ON. " : "OFF."),
+      "Continue timing this call (restart timer as if it had not been stopped)",
+      "Display a calendar",
+      "Make notes about this call",
+      "Stop the timer",
+      "Stop timing this call and log the information",
+      "Cancel timing and return to main menu without logging"};
+  std::string words = kMenuWords;
+  int16_t count = 0, cancelled = 0;
+  BarMenu(ui, words, 7, c.MenuFore, c.MenuBack, count, descriptions, t.choice, cancelled);
+  MakeWindow(ui, 8, 2, 8, 79, 0, c.WindowFore, c.AlertBack, 0, 0, "");
+  return t.choice;
+}
+
+// Carries out a menu choice; false when the timer ends.
+bool ActOnChoice(Timing& t) {
+  Ui& ui = t.ui;
+  switch (t.choice) {
+    case kBeep:
+      // Any setting other than off counts as on, so the switch always turns it over.
+      ui.settings.SoundOn = ui.settings.SoundOn == 0 ? 1 : 0;
+      return true;
+    case kContinue:
+      t.stopped = false;
+      return true;
+    case kCalendar: {
+      ScreenImage saved;
+      SaveScreen(ui, saved);
+      CalendarForToday(ui);
+      RestoreScreen(ui, saved);
+      return true;
+    }
+    case kNote:
+      EditCallNotes(ui, t.notes, t.noteCount);
+      return true;
+    case kStopTiming:
+      t.stopped = true;
+      return true;
+    case kLog:
+      WriteCallLog(ui, t.configPath, t.startDate, t.startTime, t.elapsedText, t.name, t.number,
+                   t.notes, t.noteCount);
+      return false;
+    case kQuit:
+      return false;
+    default:  // Esc: the menu again, with QUIT highlighted
+      t.choice = -1;
+      return true;
+  }
+}
+
+}  // namespace
+
+int64_t MomentOf(const std::string& date, const std::string& time) {
+  using namespace std::chrono;
+  const int month = date.size() >= 10 ? std::atoi(date.substr(0, 2).c_str()) : 1;
+  const int day = date.size() >= 10 ? std::atoi(date.substr(3, 2).c_str()) : 1;
+  const int year = date.size() >= 10 ? std::atoi(date.substr(6).c_str()) : 1970;
+  const sys_days days{year_month_day{std::chrono::year{year},
+                                     std::chrono::month{static_cast<unsigned>(month)},
+                                     std::chrono::day{static_cast<unsigned>(day)}}};
+  return static_cast<int64_t>(days.time_since_epoch().count()) * kSecondsPerDay + SecondsOf(time);
+}
+
+std::string ElapsedText(int64_t start, int64_t now) {
+  int64_t e = now - start;
+  if (e < 0) e = (e % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay;
+  const int64_t hours = e / 3600, minutes = e % 3600 / 60, seconds = e % 60;
+  return TwoDigits(static_cast<double>(hours)) + ":" + TwoDigits(static_cast<double>(minutes)) +
+         ":" + TwoDigits(static_cast<double>(seconds));
+}
+
+void CallTimer(Ui& ui, CallNotes& notes, const std::string& configPath, std::string& name,
+               std::string& number) {
+  const int16_t savedSound = ui.settings.SoundOn;
+  Timing t{.ui = ui, .notes = notes, .configPath = configPath, .name = name, .number = number};
+  ReadClock(ui, t.startDate, t.startTime);
+  t.start = MomentOf(t.startDate, t.startTime);
+  bool running = true;
+  while (running) {
+    if (t.choice < 0) {
+      t.choice = kQuit;
+    } else if (!t.stopped) {
+      RunDisplay(t);
+    }
+    ShowMenu(t);
+    running = ActOnChoice(t);
+  }
+  ui.settings.SoundOn = savedSound;
+}
+
+}  // namespace korva

@@ -1,0 +1,166 @@
+#include "utilities/keycal.h"
+
+#include <array>
+#include <cstdlib>
+
+#include "calls/clock.h"
+#include "calls/delay.h"
+#include "ui/beeps.h"
+#include "ui/console.h"
+#include "ui/makewind.h"
+#include "ui/title.h"
+#include "ui/wait.h"
+
+namespace korva {
+
+namespace {
+
+constexpr uint8_t kArrowLeft = 27, kArrowRight = 26, kArrowUp = 24, kArrowDown = 25;
+// A held button acts once at once, then again after this pause and from then
+// on about ten times a second, as a held key repeats.
+constexpr double kFirstRepeat = 0.4, kRepeat = 0.1;
+
+struct Browser {
+  Ui& ui;
+  CalendarPlace at;
+  int fore, back, shadow, clockRow;
+  double nextRepeat = 0;  // time of day of the next repeat of a held button
+};
+
+// The arrow key a click on the cell under the pointer stands for; a blank for
+// any other cell.
+KeyCode KeyUnderPointer(Ui& ui) {
+  int row = 1, col = 1;
+  MouseCell(ui, row, col);
+  if (row < 1 || row > kScreenRows || col < 1 || col > kScreenCols) return ' ';
+  switch (ScreenChar(ui, row, col)) {
+    case kArrowRight:
+      return key::Right;
+    case kArrowLeft:
+      return key::Left;
+    case kArrowUp:
+      return key::Up;
+    case kArrowDown:
+      return key::Down;
+    default:
+      return ' ';
+  }
+}
+
+// Seconds from `from` to `to` on the clock of the day, across midnight too.
+double SecondsBetween(double from, double to) {
+  const double d = to - from;
+  return d < -43200 ? d + 86400 : d;
+}
+
+// What the mouse asks for: a press acts at once, a button held on repeats;
+// the right button is Esc. 0 for nothing.
+KeyCode PointerKey(Browser& b) {
+  Ui& ui = b.ui;
+  int16_t pressedLeft = 0, pressedRight = 0, heldLeft = 0, heldRight = 0;
+  MousePresses(ui, pressedLeft, pressedRight);
+  MouseButtonsDown(ui, heldLeft, heldRight);
+  const double now = ui.os.TimeOfDay();
+  if (pressedRight > 0 || (heldRight != 0 && heldLeft == 0)) return key::Esc;
+  if (pressedLeft > 0) {
+    b.nextRepeat = now + kFirstRepeat;
+    return KeyUnderPointer(ui);
+  }
+  if (heldLeft != 0 && heldRight == 0 && SecondsBetween(b.nextRepeat, now) >= 0) {
+    b.nextRepeat = now + kRepeat;
+    return KeyUnderPointer(ui);
+  }
+  return 0;
+}
+
+// One key from the keyboard; the others waiting are dropped, so that keys
+// held down do not pile up behind the slow redraws.
+KeyCode KeyboardKey(Ui& ui) {
+  const KeyCode k = InKey(ui);
+  ui.os.keys.clear();
+  return k;
+}
+
+void Draw(Browser& b, int month, int64_t year, std::string& position, int16_t& status) {
+  Ui& ui = b.ui;
+  DrawMonth(ui, month, year, position, b.fore, b.back, b.shadow, status);
+  const int arrowRow = b.at.top + 10, right = b.at.left + 21;
+  const std::string arrows = {' ', char(kArrowLeft), ' ', ' ', char(kArrowRight), ' ',
+                              ' ', char(kArrowUp),   ' ', ' ', char(kArrowDown),  ' '};
+  WriteAt(ui, arrows, arrowRow, b.at.left + 5, AttributeOf(b.fore, b.back));
+  const int16_t y = static_cast<int16_t>((arrowRow - 1) * 8);
+  MouseSetRange(ui, static_cast<int16_t>((b.at.left + 5) * 8), y,
+                static_cast<int16_t>((right - 7) * 8), y);
+  MouseShow(ui);
+}
+
+}  // namespace
+
+void BrowseCalendar(Ui& ui, int& month, int64_t& year, std::string& position, int fore, int back,
+                    int shadow, int clockRow, int16_t& calendarStatus) {
+  calendarStatus = kCalendarEnter;
+  if (month < 1 || month > 12) {
+    calendarStatus = kCalendarBadMonth;
+    return;
+  }
+  if (year < 0) {
+    calendarStatus = kCalendarBadYear;
+    return;
+  }
+  MouseReset(ui);
+  DelaySeconds(ui, 0.1f);
+  if (ui.mouse.MousePresent != 0) WaitButtonsUp(ui);
+  // The arrows go under the month as it is drawn, so the column is kept on
+  // the screen in the same way.
+  Browser b{.ui = ui,
+            .at = PlaceCalendar(position, "02", true),
+            .fore = fore,
+            .back = back,
+            .shadow = shadow,
+            .clockRow = clockRow};
+  Draw(b, month, year, position, calendarStatus);
+  for (;;) {
+    if (clockRow != 0) ShowClock(ui, clockRow);
+    KeyCode k = ui.mouse.MousePresent != 0 ? PointerKey(b) : 0;
+    if (k == 0) k = KeyboardKey(ui);
+    if (k == 0) {
+      AwaitUser(ui);
+      continue;
+    }
+    if (k == key::Enter) break;
+    if (k == key::Esc) {
+      calendarStatus = kCalendarEscape;
+      break;
+    }
+    if (k == key::Right) {
+      month = month == 12 ? 1 : month + 1;
+    } else if (k == key::Left) {
+      month = month == 1 ? 12 : month - 1;
+    } else if (k == key::Down && year > 0) {
+      --year;
+    } else if (k == key::Up) {
+      ++year;
+    } else {
+      ListBeep(ui);  // another key, a click beside the arrows, Down at year 0
+      continue;
+    }
+    Draw(b, month, year, position, calendarStatus);
+  }
+  MouseHide(ui);
+}
+
+void CalendarForToday(Ui& ui) {
+  const std::string date = ui.os.DateString();
+  int month = std::atoi(date.substr(0, 2).c_str());
+  int64_t year = date.size() >= 10 ? std::atoll(date.substr(6).c_str()) : 0;
+  if (month < 1 || month > 12) month = 1;
+  ShowMainScreen(ui);
+  ShowMessage(ui, std::string("Month: \x1B \x1A   Year: \x18 \x19    ") +
+                      "       ESC or right button to continue");
+  std::string position = "10:28";
+  int16_t status = 0;
+  BrowseCalendar(ui, month, year, position, ui.palette.MenuFore, ui.palette.MenuBack, 1, 3, status);
+  ShowMainScreen(ui);
+}
+
+}  // namespace korva
