@@ -44,18 +44,21 @@ TEST(KorvadirText, Utf8ToCp437ReplacesAndCountsWhatCodePage437Lacks) {
     std::string in, out;
     int replaced;
   } cases[] = {
-      {"M\xC3\xBCller", "M\x81ller", 0},           // ü has a code
-      {"\xC3\x85kesson", "\x8F" "kesson", 0},       // Å
-      {"\xC5\x81ukasz", "Lukasz", 1},               // Ł: its base letter
-      {"\xF0\x9F\x98\x80", "?", 1},                 // an emoji
-      {"a\tb\r\nc", "a b  c", 0},                   // line breaks and tabs become blanks
-      {"bell\x07", "bell?", 1},                     // a control never stored as one
-      {"\xFF\xC0\xAF", "???", 3},                   // not UTF-8, an overlong form
-      {"\xEF\xBB\xBFName", "Name", 0},              // byte-order mark
+      {"M\xC3\xBCller", "M\x81ller", 0},  // ü has a code
+      {"\xC3\x85kesson",
+       "\x8F"
+       "kesson",
+       0},                              // Å
+      {"\xC5\x81ukasz", "Lukasz", 1},   // Ł: its base letter
+      {"\xF0\x9F\x98\x80", "?", 1},     // an emoji
+      {"a\tb\r\nc", "a b  c", 0},       // line breaks and tabs become blanks
+      {"bell\x07", "bell?", 1},         // a control never stored as one
+      {"\xFF\xC0\xAF", "???", 3},       // not UTF-8, an overlong form
+      {"\xEF\xBB\xBFName", "Name", 0},  // byte-order mark
       {"it\xE2\x80\x99s \xE2\x80\x9Cok\xE2\x80\x9D\xE2\x80\xA6", "it's \"ok\"...", 4},
-      {"e\xCC\x81", "e", 1},                        // a combining accent goes
-      {"\xE2\x98\xBA", "\x01", 0},                  // the smiling face is code 1
-      {"\xC2\xA0", "\xFF", 0},                      // no-break space
+      {"e\xCC\x81", "e", 1},        // a combining accent goes
+      {"\xE2\x98\xBA", "\x01", 0},  // the smiling face is code 1
+      {"\xC2\xA0", "\xFF", 0},      // no-break space
   };
   for (const Case& c : cases) {
     int replaced = 0;
@@ -107,15 +110,16 @@ std::vector<DirEntry> AwkwardDirectory() {
   std::string all;
   for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
   for (size_t i = 0; i < all.size(); i += 30) {
-    entries.push_back(Entry("Bytes " + std::to_string(i), all.substr(i, 30), "", "",
-                            all.substr(i, 5), ""));
+    entries.push_back(
+        Entry("Bytes " + std::to_string(i), all.substr(i, 30), "", "", all.substr(i, 5), ""));
   }
   return entries;
 }
 
 void ExpectSameFields(const std::vector<DirEntry>& want, const std::vector<DirEntry>& got) {
   ASSERT_EQ(want.size(), got.size());
-  for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(Fields(want[i]), Fields(got[i])) << "entry " << i + 1;
+  for (size_t i = 0; i < want.size(); ++i)
+    EXPECT_EQ(Fields(want[i]), Fields(got[i])) << "entry " << i + 1;
 }
 
 TEST(KorvadirRoundTrip, ExportThenImportGivesTheSameRecords) {
@@ -133,7 +137,8 @@ TEST(KorvadirRoundTrip, ExportThenImportGivesTheSameRecords) {
     SCOPED_TRACE(f.name);
     std::vector<Contact> contacts;
     InputError error;
-    const bool ok = f.vcard ? ImportVcards(f.text, contacts, error) : ImportCsv(f.text, contacts, error);
+    const bool ok =
+        f.vcard ? ImportVcards(f.text, contacts, error) : ImportCsv(f.text, contacts, error);
     ASSERT_TRUE(ok) << error.line << ": " << error.message;
     TextCounts counts;
     std::vector<DirEntry> back = Entries(contacts, counts);
@@ -147,8 +152,8 @@ TEST(KorvadirRoundTrip, ExportThenImportGivesTheSameRecords) {
 }
 
 TEST(KorvadirVcard, ExportedLinesAreFoldedAt75BytesWithoutSplittingACharacter) {
-  const std::string text = ExportVcards({Entry(std::string(32, '\xDB'), "", "", "", "", "")},
-                                        VcardVersion::V3);
+  const std::string text =
+      ExportVcards({Entry(std::string(32, '\xDB'), "", "", "", "", "")}, VcardVersion::V3);
   size_t start = 0;
   for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
     const std::string line = text.substr(start, end - start);
@@ -177,8 +182,8 @@ TEST(KorvadirVcard, APhoneExportComesInAsExpected) {
                                       "G\x94teborg 411 38", "+46-70-555-0143,12",
                                       "A note that goes on well past th"}));
   // No N: the name is FN; the photo is passed over.
-  EXPECT_EQ(Fields(entries[2]), (std::vector<std::string>{"Brookfield Library", "", "", "",
-                                                          "555-0145", ""}));
+  EXPECT_EQ(Fields(entries[2]),
+            (std::vector<std::string>{"Brookfield Library", "", "", "", "555-0145", ""}));
   EXPECT_EQ(counts.cut, 1);
   EXPECT_EQ(counts.replaced, 0);
 }
@@ -196,13 +201,15 @@ TEST(KorvadirVcard, QuirksOfOtherProgramsAreRead) {
        "N:Dawson;Frank;;;\nTEL;TYPE=FAX:111\nTEL;TYPE=VOICE:222\nNOTE:B\\'C\n",
        {"Dawson, Frank", "", "", "", "222", "B'C"}},
       {"vCard 2.1 quoted-printable with a soft line break",
-       "VERSION:2.1\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;J=\nan;;;\nTEL;CELL;PREF:333\n",
+       "VERSION:2.1\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;J=\nan;;;\nTEL;CELL;"
+       "PREF:333\n",
        {"M\x81ller, Jan", "", "", "", "333", ""}},
       {"ORG names a firm without N or FN; EMAIL is the note",
        "ORG:ABC\\, Inc.;Marketing\nEMAIL:info@abc.example\n",
        {"ABC, Inc.", "", "", "", "", "info@abc.example"}},
       {"a quoted parameter holding ':' and ';'",
-       "FN;X-ID=\"a:b;c\":Quoted\n", {"Quoted", "", "", "", "", ""}},
+       "FN;X-ID=\"a:b;c\":Quoted\n",
+       {"Quoted", "", "", "", "", ""}},
   };
   for (const Case& c : cases) {
     std::vector<Contact> contacts;
@@ -245,8 +252,9 @@ TEST(KorvadirCsv, ASpreadsheetComesInAsExpected) {
   TextCounts counts;
   const std::vector<DirEntry> entries = Entries(contacts, counts);
   ASSERT_EQ(entries.size(), 4u);  // the row of empty fields is passed over
-  EXPECT_EQ(Fields(entries[0]), (std::vector<std::string>{"Okafor, Ngozi", "31 Harbour View",
-                                                          "Port Ellis", "", "555-0112", "Dentist"}));
+  EXPECT_EQ(Fields(entries[0]),
+            (std::vector<std::string>{"Okafor, Ngozi", "31 Harbour View", "Port Ellis", "",
+                                      "555-0112", "Dentist"}));
   EXPECT_EQ(Fields(entries[1]),
             (std::vector<std::string>{"Fernandes, Garage \"Top\"", "4 Industrial Way", "Unit 2",
                                       "Port Ellis 97010", "555-0186", "Car service, tyres"}));

@@ -133,8 +133,8 @@ TEST(KorvadirImport, NoImportPassesTheRecordLimit) {
       << failure;
   EXPECT_EQ(report.entries, kMaxRecordCount - 1);
   // A new file: the header and 32,766 entries at most.
-  EXPECT_FALSE(ImportContacts(dir / "NEW.DIR", Contacts(kMaxRecordCount), InputFormat::Csv,
-                              report, failure));
+  EXPECT_FALSE(ImportContacts(dir / "NEW.DIR", Contacts(kMaxRecordCount), InputFormat::Csv, report,
+                              failure));
   EXPECT_FALSE(std::filesystem::exists(dir / "NEW.DIR"));
   EXPECT_TRUE(ImportContacts(dir / "NEW.DIR", Contacts(kMaxRecordCount - 1), InputFormat::Csv,
                              report, failure))
@@ -145,8 +145,8 @@ TEST(KorvadirImport, ANameWithoutExtensionStandsForTheDirFile) {
   TempDir dir;
   dir.Write("plain", "x");
   EXPECT_EQ(DirectoryPath(dir / "FRIENDS"), dir / "FRIENDS.DIR");
-  EXPECT_EQ(DirectoryPath(dir / "plain"), dir / "plain");         // it exists
-  EXPECT_EQ(DirectoryPath(dir / "list.csv"), dir / "list.csv");   // has an extension
+  EXPECT_EQ(DirectoryPath(dir / "plain"), dir / "plain");        // it exists
+  EXPECT_EQ(DirectoryPath(dir / "list.csv"), dir / "list.csv");  // has an extension
 }
 
 }  // namespace

@@ -11,9 +11,18 @@ namespace {
 // Base letters of U+00C0 to U+017F, for the accented letters code page 437
 // lacks (those it has never get here).
 constexpr std::string_view kLatinBase =
-    "AAAAAAACEEEEIIII" "DNOOOOOxOUUUUYTs" "aaaaaaaceeeeiiii" "dnooooo/ouuuuyty"  // U+00C0
-    "AaAaAaCcCcCcCcDd" "DdEeEeEeEeEeGgGg" "GgGgHhHhIiIiIiIi" "IiIiJjKkkLlLlLlL"  // U+0100
-    "lLlNnNnNnnNnOoOo" "OoOoRrRrRrSsSsSs" "SsTtTtTtUuUuUuUu" "UuUuWwYyYZzZzZzs";  // U+0140
+    "AAAAAAACEEEEIIII"
+    "DNOOOOOxOUUUUYTs"
+    "aaaaaaaceeeeiiii"
+    "dnooooo/ouuuuyty"  // U+00C0
+    "AaAaAaCcCcCcCcDd"
+    "DdEeEeEeEeEeGgGg"
+    "GgGgHhHhIiIiIiIi"
+    "IiIiJjKkkLlLlLlL"  // U+0100
+    "lLlNnNnNnnNnOoOo"
+    "OoOoRrRrRrSsSsSs"
+    "SsTtTtTtUuUuUuUu"
+    "UuUuWwYyYZzZzZzs";  // U+0140
 static_assert(kLatinBase.size() == 0x180 - 0xC0);
 
 struct Fallback {
@@ -23,11 +32,11 @@ struct Fallback {
 
 // Plain forms of typographic characters people's address books are full of.
 constexpr Fallback kFallbacks[] = {
-    {0x0218, 0x0218, "S"},   {0x0219, 0x0219, "s"},   {0x021A, 0x021A, "T"},
-    {0x021B, 0x021B, "t"},   {0x2000, 0x200A, " "},   {0x200B, 0x200F, ""},
-    {0x2010, 0x2015, "-"},   {0x2018, 0x201B, "'"},   {0x201C, 0x201F, "\""},
-    {0x2026, 0x2026, "..."}, {0x2032, 0x2032, "'"},   {0x2033, 0x2033, "\""},
-    {0x2060, 0x2060, ""},    {0x2212, 0x2212, "-"},   {0x20AC, 0x20AC, "EUR"},
+    {0x0218, 0x0218, "S"},   {0x0219, 0x0219, "s"}, {0x021A, 0x021A, "T"},
+    {0x021B, 0x021B, "t"},   {0x2000, 0x200A, " "}, {0x200B, 0x200F, ""},
+    {0x2010, 0x2015, "-"},   {0x2018, 0x201B, "'"}, {0x201C, 0x201F, "\""},
+    {0x2026, 0x2026, "..."}, {0x2032, 0x2032, "'"}, {0x2033, 0x2033, "\""},
+    {0x2060, 0x2060, ""},    {0x2212, 0x2212, "-"}, {0x20AC, 0x20AC, "EUR"},
     {0x0300, 0x036F, ""},  // combining accents: the letter before them stays
     {0xFE00, 0xFE0F, ""},    {0xFEFF, 0xFEFF, ""},
 };
@@ -65,6 +74,10 @@ int32_t DecodeUtf8(std::string_view text, size_t& pos) {
 
 // Appends the code page 437 form of one character; false when it was replaced.
 bool AppendCp437(std::string& out, int32_t ch) {
+  if (ch >= 0x20 && ch < 0x7F) {
+    out += static_cast<char>(ch);
+    return true;
+  }
   if (ch == '\t' || ch == '\n' || ch == '\r') {
     out += ' ';  // a note's line breaks become blanks between its lines
     return true;

@@ -10,18 +10,41 @@ namespace {
 // Where one column's text goes. The address slots repeat for each set of
 // address columns (home, work, ...), phones come in order of preference.
 enum Slot {
-  kName, kFirst, kMiddle, kLast, kCompany, kNote, kEmail,
-  kOwnAddr1, kOwnAddr2, kOwnAddr3,
-  kPhone0, kPhoneLast = kPhone0 + 15,
-  kAddressSets, kNone = -1,
+  kName,
+  kFirst,
+  kMiddle,
+  kLast,
+  kCompany,
+  kNote,
+  kEmail,
+  kOwnAddr1,
+  kOwnAddr2,
+  kOwnAddr3,
+  kPhone0,
+  kPhoneLast = kPhone0 + 15,
+  kAddressSets,
+  kNone = -1,
 };
 
-enum AddressPart { kStreet, kStreet2, kStreet3, kExtended, kPoBox, kCity, kRegion, kCode,
-                   kCountry, kFormatted, kAddressParts };
+enum AddressPart {
+  kStreet,
+  kStreet2,
+  kStreet3,
+  kExtended,
+  kPoBox,
+  kCity,
+  kRegion,
+  kCode,
+  kCountry,
+  kFormatted,
+  kAddressParts
+};
 constexpr int kSetCount = 6;
 constexpr int kSlotCount = kAddressSets + kSetCount * kAddressParts;
 
-constexpr int AddressSlot(int set, AddressPart part) { return kAddressSets + set * kAddressParts + part; }
+constexpr int AddressSlot(int set, AddressPart part) {
+  return kAddressSets + set * kAddressParts + part;
+}
 
 struct Column {
   const char* header;  // lower case
@@ -29,68 +52,121 @@ struct Column {
 };
 
 constexpr Column kColumns[] = {
-    {"name", kName}, {"display name", kName}, {"full name", kName},
-    {"first name", kFirst}, {"given name", kFirst}, {"middle name", kMiddle},
-    {"additional name", kMiddle}, {"last name", kLast}, {"family name", kLast},
-    {"surname", kLast}, {"company", kCompany}, {"organization", kCompany},
-    {"organization name", kCompany}, {"organization 1 - name", kCompany},
-    {"note", kNote}, {"notes", kNote},
-    {"email", kEmail}, {"e-mail", kEmail}, {"email address", kEmail},
-    {"e-mail address", kEmail}, {"e-mail 1 - value", kEmail}, {"primary email", kEmail},
-    {"address 1", kOwnAddr1}, {"address 2", kOwnAddr2}, {"address 3", kOwnAddr3},
-    {"addr1", kOwnAddr1}, {"addr2", kOwnAddr2}, {"addr3", kOwnAddr3},
-    {"address line 1", kOwnAddr1}, {"address line 2", kOwnAddr2}, {"address line 3", kOwnAddr3},
-    {"phone", kPhone0}, {"telephone", kPhone0 + 1}, {"phone number", kPhone0 + 2},
-    {"primary phone", kPhone0 + 3}, {"phone 1 - value", kPhone0 + 4},
-    {"mobile phone", kPhone0 + 5}, {"mobile number", kPhone0 + 5}, {"mobile", kPhone0 + 5},
-    {"cell phone", kPhone0 + 5}, {"home phone", kPhone0 + 6}, {"home phone 2", kPhone0 + 7},
-    {"business phone", kPhone0 + 8}, {"work phone", kPhone0 + 8},
-    {"business phone 2", kPhone0 + 9}, {"company main phone", kPhone0 + 10},
-    {"other phone", kPhone0 + 11}, {"phone 2 - value", kPhone0 + 12},
-    {"phone 3 - value", kPhone0 + 13}, {"car phone", kPhone0 + 14},
+    {"name", kName},
+    {"display name", kName},
+    {"full name", kName},
+    {"first name", kFirst},
+    {"given name", kFirst},
+    {"middle name", kMiddle},
+    {"additional name", kMiddle},
+    {"last name", kLast},
+    {"family name", kLast},
+    {"surname", kLast},
+    {"company", kCompany},
+    {"organization", kCompany},
+    {"organization name", kCompany},
+    {"organization 1 - name", kCompany},
+    {"note", kNote},
+    {"notes", kNote},
+    {"email", kEmail},
+    {"e-mail", kEmail},
+    {"email address", kEmail},
+    {"e-mail address", kEmail},
+    {"e-mail 1 - value", kEmail},
+    {"primary email", kEmail},
+    {"address 1", kOwnAddr1},
+    {"address 2", kOwnAddr2},
+    {"address 3", kOwnAddr3},
+    {"addr1", kOwnAddr1},
+    {"addr2", kOwnAddr2},
+    {"addr3", kOwnAddr3},
+    {"address line 1", kOwnAddr1},
+    {"address line 2", kOwnAddr2},
+    {"address line 3", kOwnAddr3},
+    {"phone", kPhone0},
+    {"telephone", kPhone0 + 1},
+    {"phone number", kPhone0 + 2},
+    {"primary phone", kPhone0 + 3},
+    {"phone 1 - value", kPhone0 + 4},
+    {"mobile phone", kPhone0 + 5},
+    {"mobile number", kPhone0 + 5},
+    {"mobile", kPhone0 + 5},
+    {"cell phone", kPhone0 + 5},
+    {"home phone", kPhone0 + 6},
+    {"home phone 2", kPhone0 + 7},
+    {"business phone", kPhone0 + 8},
+    {"work phone", kPhone0 + 8},
+    {"business phone 2", kPhone0 + 9},
+    {"company main phone", kPhone0 + 10},
+    {"other phone", kPhone0 + 11},
+    {"phone 2 - value", kPhone0 + 12},
+    {"phone 3 - value", kPhone0 + 13},
+    {"car phone", kPhone0 + 14},
     // Plain address columns.
-    {"street", AddressSlot(0, kStreet)}, {"address", AddressSlot(0, kStreet)},
-    {"city", AddressSlot(0, kCity)}, {"town", AddressSlot(0, kCity)},
-    {"state", AddressSlot(0, kRegion)}, {"region", AddressSlot(0, kRegion)},
-    {"province", AddressSlot(0, kRegion)}, {"zip", AddressSlot(0, kCode)},
-    {"zip code", AddressSlot(0, kCode)}, {"postal code", AddressSlot(0, kCode)},
-    {"postcode", AddressSlot(0, kCode)}, {"country", AddressSlot(0, kCountry)},
+    {"street", AddressSlot(0, kStreet)},
+    {"address", AddressSlot(0, kStreet)},
+    {"city", AddressSlot(0, kCity)},
+    {"town", AddressSlot(0, kCity)},
+    {"state", AddressSlot(0, kRegion)},
+    {"region", AddressSlot(0, kRegion)},
+    {"province", AddressSlot(0, kRegion)},
+    {"zip", AddressSlot(0, kCode)},
+    {"zip code", AddressSlot(0, kCode)},
+    {"postal code", AddressSlot(0, kCode)},
+    {"postcode", AddressSlot(0, kCode)},
+    {"country", AddressSlot(0, kCountry)},
     // Google.
     {"address 1 - street", AddressSlot(1, kStreet)},
     {"address 1 - extended address", AddressSlot(1, kExtended)},
-    {"address 1 - po box", AddressSlot(1, kPoBox)}, {"address 1 - city", AddressSlot(1, kCity)},
+    {"address 1 - po box", AddressSlot(1, kPoBox)},
+    {"address 1 - city", AddressSlot(1, kCity)},
     {"address 1 - region", AddressSlot(1, kRegion)},
     {"address 1 - postal code", AddressSlot(1, kCode)},
     {"address 1 - country", AddressSlot(1, kCountry)},
     {"address 1 - formatted", AddressSlot(1, kFormatted)},
     {"address 2 - street", AddressSlot(2, kStreet)},
     {"address 2 - extended address", AddressSlot(2, kExtended)},
-    {"address 2 - po box", AddressSlot(2, kPoBox)}, {"address 2 - city", AddressSlot(2, kCity)},
+    {"address 2 - po box", AddressSlot(2, kPoBox)},
+    {"address 2 - city", AddressSlot(2, kCity)},
     {"address 2 - region", AddressSlot(2, kRegion)},
     {"address 2 - postal code", AddressSlot(2, kCode)},
     {"address 2 - country", AddressSlot(2, kCountry)},
     {"address 2 - formatted", AddressSlot(2, kFormatted)},
     // Outlook and Thunderbird, home then work.
-    {"home street", AddressSlot(3, kStreet)}, {"home address", AddressSlot(3, kStreet)},
-    {"home street 2", AddressSlot(3, kStreet2)}, {"home address 2", AddressSlot(3, kStreet2)},
+    {"home street", AddressSlot(3, kStreet)},
+    {"home address", AddressSlot(3, kStreet)},
+    {"home street 2", AddressSlot(3, kStreet2)},
+    {"home address 2", AddressSlot(3, kStreet2)},
     {"home street 3", AddressSlot(3, kStreet3)},
-    {"home address po box", AddressSlot(3, kPoBox)}, {"home city", AddressSlot(3, kCity)},
-    {"home state", AddressSlot(3, kRegion)}, {"home postal code", AddressSlot(3, kCode)},
-    {"home zipcode", AddressSlot(3, kCode)}, {"home zip", AddressSlot(3, kCode)},
-    {"home country/region", AddressSlot(3, kCountry)}, {"home country", AddressSlot(3, kCountry)},
-    {"business street", AddressSlot(4, kStreet)}, {"work address", AddressSlot(4, kStreet)},
-    {"business street 2", AddressSlot(4, kStreet2)}, {"work address 2", AddressSlot(4, kStreet2)},
+    {"home address po box", AddressSlot(3, kPoBox)},
+    {"home city", AddressSlot(3, kCity)},
+    {"home state", AddressSlot(3, kRegion)},
+    {"home postal code", AddressSlot(3, kCode)},
+    {"home zipcode", AddressSlot(3, kCode)},
+    {"home zip", AddressSlot(3, kCode)},
+    {"home country/region", AddressSlot(3, kCountry)},
+    {"home country", AddressSlot(3, kCountry)},
+    {"business street", AddressSlot(4, kStreet)},
+    {"work address", AddressSlot(4, kStreet)},
+    {"business street 2", AddressSlot(4, kStreet2)},
+    {"work address 2", AddressSlot(4, kStreet2)},
     {"business street 3", AddressSlot(4, kStreet3)},
     {"business address po box", AddressSlot(4, kPoBox)},
-    {"business city", AddressSlot(4, kCity)}, {"work city", AddressSlot(4, kCity)},
-    {"business state", AddressSlot(4, kRegion)}, {"work state", AddressSlot(4, kRegion)},
-    {"business postal code", AddressSlot(4, kCode)}, {"work zipcode", AddressSlot(4, kCode)},
+    {"business city", AddressSlot(4, kCity)},
+    {"work city", AddressSlot(4, kCity)},
+    {"business state", AddressSlot(4, kRegion)},
+    {"work state", AddressSlot(4, kRegion)},
+    {"business postal code", AddressSlot(4, kCode)},
+    {"work zipcode", AddressSlot(4, kCode)},
     {"work zip", AddressSlot(4, kCode)},
     {"business country/region", AddressSlot(4, kCountry)},
     {"work country", AddressSlot(4, kCountry)},
-    {"other street", AddressSlot(5, kStreet)}, {"other street 2", AddressSlot(5, kStreet2)},
-    {"other street 3", AddressSlot(5, kStreet3)}, {"other city", AddressSlot(5, kCity)},
-    {"other state", AddressSlot(5, kRegion)}, {"other postal code", AddressSlot(5, kCode)},
+    {"other street", AddressSlot(5, kStreet)},
+    {"other street 2", AddressSlot(5, kStreet2)},
+    {"other street 3", AddressSlot(5, kStreet3)},
+    {"other city", AddressSlot(5, kCity)},
+    {"other state", AddressSlot(5, kRegion)},
+    {"other postal code", AddressSlot(5, kCode)},
     {"other country/region", AddressSlot(5, kCountry)},
 };
 
@@ -151,8 +227,9 @@ void SetAddress(Contact& c, const Slots& s) {
     a.region = s[AddressSlot(set, kRegion)];
     a.postalCode = s[AddressSlot(set, kCode)];
     a.country = s[AddressSlot(set, kCountry)];
-    const bool structured = !(a.street + a.extended + a.poBox + a.locality + a.region +
-                              a.postalCode + a.country).empty();
+    const bool structured =
+        !(a.street + a.extended + a.poBox + a.locality + a.region + a.postalCode + a.country)
+             .empty();
     if (!structured) a.street = s[AddressSlot(set, kFormatted)];
     if (a.street.empty() && !structured) continue;
     SetAddressLines(c, a);
@@ -237,8 +314,7 @@ char CsvDelimiter(std::string_view text) {
   return ',';
 }
 
-bool ParseCsv(std::string_view text, char delimiter, std::vector<CsvRow>& rows,
-              InputError& error) {
+bool ParseCsv(std::string_view text, char delimiter, std::vector<CsvRow>& rows, InputError& error) {
   rows.clear();
   size_t pos = 0;
   int line = 1;

@@ -25,8 +25,7 @@ struct CsvRow {
 
 // Splits text into rows. Refuses a quoted field without its closing quote and
 // text after a closing quote, with the line where that is.
-bool ParseCsv(std::string_view text, char delimiter, std::vector<CsvRow>& rows,
-              InputError& error);
+bool ParseCsv(std::string_view text, char delimiter, std::vector<CsvRow>& rows, InputError& error);
 
 // The separator of a file: ',' unless the first line holds no comma outside
 // quotes and holds semicolons (';') or tabs.

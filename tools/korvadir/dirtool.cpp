@@ -127,8 +127,7 @@ std::string DirectoryPath(const std::string& name) {
   return name + ".DIR";
 }
 
-bool ReadDirectory(const std::string& path, std::vector<DirEntry>& entries,
-                   std::string& failure) {
+bool ReadDirectory(const std::string& path, std::vector<DirEntry>& entries, std::string& failure) {
   HostFile file;
   std::string bytes;
   int e = file.OpenHost(path, FileMode::Read);

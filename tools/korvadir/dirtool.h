@@ -17,8 +17,8 @@ namespace korva {
 enum class InputFormat { Detect, Csv, Vcard };
 
 struct ImportReport {
-  int added = 0;      // entries appended
-  int entries = 0;    // entries the file holds now
+  int added = 0;    // entries appended
+  int entries = 0;  // entries the file holds now
   bool created = false;
   TextCounts counts;
 };

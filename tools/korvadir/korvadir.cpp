@@ -88,7 +88,8 @@ int ReadCommandLine(const std::vector<std::string>& words, Command& c) {
   for (size_t i = 1; i < words.size(); ++i) {
     const std::string& w = words[i];
     if (w.size() > 1 && w[0] == '-') {
-      if (c.verb == "list" || !ReadFormatOption(w, c)) return UsageError("unknown option '" + w + "'");
+      if (c.verb == "list" || !ReadFormatOption(w, c))
+        return UsageError("unknown option '" + w + "'");
     } else if (c.file.empty()) {
       c.file = w;
     } else {
@@ -133,7 +134,8 @@ int Import(const Command& c) {
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
     input.append(buffer, n);
-    if (input.size() > kInputLimit) return Fail("the input is larger than 512 MB; nothing was imported");
+    if (input.size() > kInputLimit)
+      return Fail("the input is larger than 512 MB; nothing was imported");
   }
   if (std::ferror(stdin)) return Fail("standard input could not be read; nothing was imported");
   const std::string path = DirectoryPath(c.file);

@@ -10,11 +10,15 @@ namespace {
 // One property after its continuation lines are joined, with the line where it began.
 struct LogicalLine {
   int number = 0;
-  std::string text;
+  std::string_view first;  // the physical line it begins with, in the input
+  std::string joined;      // with its continuations, when it has any
+  bool continued = false;
+  std::string_view text() const { return continued ? std::string_view(joined) : first; }
 };
 
 struct Property {
-  std::string name;  // upper case, without its group ("item1.")
+  std::string name;            // upper case, without its group ("item1.")
+  std::string_view paramText;  // ";..." between the name and the ':'
   std::vector<std::pair<std::string, std::string>> params;  // key upper case
   std::string value;
 };
@@ -35,7 +39,9 @@ struct Card {
   std::vector<Ranked> tels, adrs, emails;
 };
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 
 std::string UpperCase(std::string_view s) {
   std::string out(s);
@@ -43,7 +49,13 @@ std::string UpperCase(std::string_view s) {
   return out;
 }
 
-bool SameText(std::string_view a, std::string_view b) { return UpperCase(a) == UpperCase(b); }
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
 
 std::string_view Trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -62,12 +74,18 @@ size_t ValueColon(std::string_view line) {
 }
 
 // A 2.1 quoted-printable value ends its line with '=' where it goes on.
-bool SoftBreak(const std::string& line) {
+bool SoftBreak(std::string_view line) {
   if (line.empty() || line.back() != '=') return false;
   const size_t colon = ValueColon(line);
   return colon != std::string::npos &&
-         UpperCase(std::string_view(line).substr(0, colon)).find("QUOTED-PRINTABLE") !=
-             std::string::npos;
+         UpperCase(line.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
+}
+
+void Continue(LogicalLine& line, std::string_view more, bool dropLast) {
+  if (!line.continued) line.joined = line.first;
+  line.continued = true;
+  if (dropLast) line.joined.pop_back();
+  line.joined += more;
 }
 
 std::vector<LogicalLine> LogicalLines(std::string_view text) {
@@ -85,13 +103,12 @@ std::vector<LogicalLine> LogicalLines(std::string_view text) {
       pos = std::min(end + 1, text.size());
     }
     const bool folded = !physical.empty() && (physical[0] == ' ' || physical[0] == '\t');
-    if (folded && !lines.empty() && !lines.back().text.empty()) {
-      lines.back().text += physical.substr(1);
-    } else if (!lines.empty() && SoftBreak(lines.back().text)) {
-      lines.back().text.pop_back();
-      lines.back().text += physical;
+    if (folded && !lines.empty() && !lines.back().text().empty()) {
+      Continue(lines.back(), physical.substr(1), false);
+    } else if (!lines.empty() && SoftBreak(lines.back().text())) {
+      Continue(lines.back(), physical, true);
     } else {
-      lines.push_back({number, std::string(physical)});
+      lines.push_back({number, physical, {}, false});
     }
   }
   return lines;
@@ -99,23 +116,24 @@ std::vector<LogicalLine> LogicalLines(std::string_view text) {
 
 // Pieces of `text` between unescaped separators, still escaped.
 std::vector<std::string> SplitUnescaped(std::string_view text, char separator) {
-  std::vector<std::string> pieces(1);
+  std::vector<std::string> pieces;
+  size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size()) {
-      pieces.back() += text.substr(i, 2);
-      ++i;
+    if (text[i] == '\\') {
+      ++i;  // the escaped character is never a separator
     } else if (text[i] == separator) {
-      pieces.emplace_back();
-    } else {
-      pieces.back() += text[i];
+      pieces.emplace_back(text.substr(start, i - start));
+      start = i + 1;
     }
   }
+  pieces.emplace_back(text.substr(std::min(start, text.size())));
   return pieces;
 }
 
 // Undoes the escapes of a text value: \n is a line break, \, \; and \\ the
 // character itself; any other escaped character stands for itself too.
 std::string Unescape(std::string_view text) {
+  if (text.find('\\') == std::string_view::npos) return std::string(text);
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\\' && i + 1 < text.size()) {
@@ -167,44 +185,52 @@ std::string Unquoted(std::string_view v) {
   return std::string(v);
 }
 
-bool ParseProperty(const std::string& line, Property& p) {
+// Reads a property's name and value; its parameters are read only for the
+// properties an entry takes (ReadParams), photos and the like are passed over.
+bool ParseProperty(std::string_view line, Property& p) {
   const size_t colon = ValueColon(line);
   if (colon == std::string::npos) return false;
-  std::vector<std::string> pieces;
-  bool quoted = false;
-  pieces.emplace_back();
-  for (size_t i = 0; i < colon; ++i) {
-    if (line[i] == '"') quoted = !quoted;
-    if (line[i] == ';' && !quoted) {
-      pieces.emplace_back();
-    } else {
-      pieces.back() += line[i];
-    }
-  }
-  std::string name(Trimmed(pieces[0]));
+  size_t nameEnd = line.find(';');
+  if (nameEnd > colon) nameEnd = colon;
+  std::string_view name = Trimmed(line.substr(0, nameEnd));
   const size_t dot = name.rfind('.');
-  if (dot != std::string::npos) name.erase(0, dot + 1);
+  if (dot != std::string_view::npos) name.remove_prefix(dot + 1);
   if (name.empty()) return false;
   p.name = UpperCase(name);
+  p.paramText = line.substr(nameEnd, colon - nameEnd);
   p.params.clear();
-  for (size_t i = 1; i < pieces.size(); ++i) {
-    const size_t eq = pieces[i].find('=');
-    if (eq == std::string::npos) {
-      p.params.emplace_back("TYPE", Unquoted(Trimmed(pieces[i])));
-    } else {
-      p.params.emplace_back(UpperCase(Trimmed(std::string_view(pieces[i]).substr(0, eq))),
-                            Unquoted(Trimmed(std::string_view(pieces[i]).substr(eq + 1))));
-    }
-  }
   p.value = line.substr(colon + 1);
   return true;
+}
+
+void ReadParams(Property& p) {
+  std::string_view rest = p.paramText;
+  while (!rest.empty()) {
+    rest.remove_prefix(1);  // the ';' before each parameter
+    size_t end = 0;
+    for (bool quoted = false; end < rest.size() && (quoted || rest[end] != ';'); ++end) {
+      if (rest[end] == '"') quoted = !quoted;
+    }
+    const std::string_view piece = rest.substr(0, end);
+    rest.remove_prefix(end);
+    const size_t eq = piece.find('=');
+    if (eq == std::string_view::npos) {
+      p.params.emplace_back("TYPE", Unquoted(Trimmed(piece)));
+    } else {
+      p.params.emplace_back(UpperCase(Trimmed(piece.substr(0, eq))),
+                            Unquoted(Trimmed(piece.substr(eq + 1))));
+    }
+  }
 }
 
 bool HasParam(const Property& p, const char* key, const char* value) {
   for (const auto& [k, v] : p.params) {
     if (k != key) continue;
-    for (const std::string& piece : SplitUnescaped(v, ',')) {
-      if (SameText(Trimmed(piece), value)) return true;
+    const std::string_view values = v;
+    for (size_t start = 0; start <= values.size();) {
+      const size_t comma = std::min(values.find(',', start), values.size());
+      if (SameText(Trimmed(values.substr(start, comma - start)), value)) return true;
+      start = comma + 1;
     }
   }
   return false;
@@ -237,7 +263,16 @@ const Ranked* Best(const std::vector<Ranked>& values) {
   return best;
 }
 
+bool Wanted(const std::string& name) {
+  for (const char* n : {"FN", "N", "ORG", "NOTE", "TEL", "ADR", "EMAIL"}) {
+    if (name == n) return true;
+  }
+  return false;
+}
+
 void TakeProperty(Card& card, Property& p) {
+  if (!Wanted(p.name)) return;
+  ReadParams(p);
   if (HasParam(p, "ENCODING", "B") || HasParam(p, "ENCODING", "BASE64")) return;
   if (HasParam(p, "ENCODING", "QUOTED-PRINTABLE") || HasParam(p, "TYPE", "QUOTED-PRINTABLE")) {
     p.value = DecodeHex(p.value, '=');
@@ -313,7 +348,9 @@ Contact ContactFromCard(const Card& card) {
   return c;
 }
 
-bool IsBlank(const std::string& line) { return Trimmed(line).empty(); }
+bool IsBlank(std::string_view line) {
+  return Trimmed(line).empty();
+}
 
 bool IsMarker(const Property& p, const char* name) {
   return p.name == name && SameText(Trimmed(p.value), "VCARD");
@@ -324,9 +361,9 @@ bool IsMarker(const Property& p, const char* name) {
 bool LooksLikeVcard(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   for (const LogicalLine& line : LogicalLines(text.substr(0, 4096))) {
-    if (IsBlank(line.text)) continue;
+    if (IsBlank(line.text())) continue;
     Property p;
-    return ParseProperty(line.text, p) && IsMarker(p, "BEGIN");
+    return ParseProperty(line.text(), p) && IsMarker(p, "BEGIN");
   }
   return false;
 }
@@ -337,17 +374,17 @@ bool ImportVcards(std::string_view text, std::vector<Contact>& contacts, InputEr
   Card card;
   bool inCard = false;
   for (const LogicalLine& line : LogicalLines(text)) {
-    if (IsBlank(line.text)) continue;
+    if (IsBlank(line.text())) continue;
     Property p;
-    if (!ParseProperty(line.text, p)) {
+    if (!ParseProperty(line.text(), p)) {
       error = {line.number, inCard ? "not a vCard property (no ':' after its name)"
                                    : "text outside a card, where BEGIN:VCARD was expected"};
       return false;
     }
     if (IsMarker(p, "BEGIN")) {
       if (inCard) {
-        error = {line.number, "a card begins inside the card begun on line " +
-                                  std::to_string(card.begun)};
+        error = {line.number,
+                 "a card begins inside the card begun on line " + std::to_string(card.begun)};
         return false;
       }
       card = Card{};
