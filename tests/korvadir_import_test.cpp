@@ -91,7 +91,9 @@ TEST(KorvadirImport, RefusalsLeaveTheFileAsItWas) {
         << c.what;
     EXPECT_NE(failure.find(c.says), std::string::npos) << c.what << ": " << failure;
     EXPECT_EQ(std::filesystem::exists(dir / "F.DIR"), !c.file.empty()) << c.what;
-    if (!c.file.empty()) EXPECT_EQ(dir.Read("F.DIR"), c.file) << c.what;
+    if (!c.file.empty()) {
+      EXPECT_EQ(dir.Read("F.DIR"), c.file) << c.what;
+    }
   }
 }
 
