@@ -103,7 +103,7 @@ std::vector<DirEntry> AwkwardDirectory() {
       Entry("Smith, Harriet", "14 Alder Lane", "Brookfield", "OR 97001", "555-0100", "Book club"),
       Entry("Adams Plumbing", "", "Suite 4", "", "A555-0104", "Say \"hi\"; then, wait"),
       Entry(", only given", " leading blank", "back\\slash", "semi;colon", "5,,123", "a\\nb"),
-      Entry("Family,  Two  Blanks", "", "", "x", "", ""),
+      Entry("Family,  Two  Blanks", "", "", "x", "tel:5", ""),
       Entry("", "", "", "", "", ""),
       Entry(std::string(32, '\xDB'), std::string(32, '\x82'), "", "", "", std::string(32, ',')),
   };

@@ -29,13 +29,15 @@ struct Ranked {
   std::string value;
   int rank = 100;
   bool faxOrPager = false;
-  bool uri = false;
+  bool uri = false;   // VALUE=uri
+  bool text = false;  // VALUE=text
 };
 
 struct Card {
   int begun = 0;
   std::string fn, n, org, note;
   bool hasFn = false, hasN = false, hasOrg = false, hasNote = false;
+  bool version4 = false;  // where a TEL is a URI unless it says otherwise
   std::vector<Ranked> tels, adrs, emails;
 };
 
@@ -248,6 +250,7 @@ Ranked RankedValue(const Property& p) {
   if (HasParam(p, "TYPE", "PREF")) r.rank = std::min(r.rank, 1);
   r.faxOrPager = HasParam(p, "TYPE", "FAX") || HasParam(p, "TYPE", "PAGER");
   r.uri = HasParam(p, "VALUE", "URI");
+  r.text = HasParam(p, "VALUE", "TEXT");
   return r;
 }
 
@@ -271,6 +274,7 @@ bool Wanted(const std::string& name) {
 }
 
 void TakeProperty(Card& card, Property& p) {
+  if (p.name == "VERSION") card.version4 = Trimmed(p.value) == "4.0";
   if (!Wanted(p.name)) return;
   ReadParams(p);
   if (HasParam(p, "ENCODING", "B") || HasParam(p, "ENCODING", "BASE64")) return;
@@ -304,9 +308,12 @@ std::string PhoneFromUri(std::string_view uri) {
   return number;
 }
 
-std::string PhoneText(const Ranked& tel) {
+// The number of a TEL: a URI when it says so, or in a 4.0 card where that is
+// the default and the value has the tel: scheme; text otherwise.
+std::string PhoneText(const Ranked& tel, bool version4) {
   const std::string_view v = tel.value;
-  if (tel.uri || (v.size() >= 4 && SameText(v.substr(0, 4), "tel:"))) return PhoneFromUri(v);
+  const bool telScheme = v.size() >= 4 && SameText(v.substr(0, 4), "tel:");
+  if (tel.uri || (version4 && !tel.text && telScheme)) return PhoneFromUri(v);
   return Unescape(v);
 }
 
@@ -339,7 +346,7 @@ Contact ContactFromCard(const Card& card) {
     orgUsed = true;
   }
   if (const Ranked* adr = Best(card.adrs)) SetAddressLines(c, AddressOf(adr->value));
-  if (const Ranked* tel = Best(card.tels)) c.phone = PhoneText(*tel);
+  if (const Ranked* tel = Best(card.tels)) c.phone = PhoneText(*tel, card.version4);
   c.note = Unescape(card.note);
   if (c.note.empty() && !orgUsed && org != c.name) c.note = org;
   if (const Ranked* email = Best(card.emails); c.note.empty() && email) {
