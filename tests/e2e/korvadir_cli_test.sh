@@ -98,6 +98,23 @@ if [ -w /dev/full ]; then
   expect_status 1 "export to /dev/full"
 fi
 
+# A file holding control bytes: none of them reaches the output as a control.
+python3 - CTRL.DIR <<'PY'
+import sys
+def field(b): return b[:32].ljust(32, b' ')
+head = field(b"KORVA60 DIRECTORY") + field(b"") * 2 + b' ' * 98
+entry = field(b"Bell\x07Esc\x1b[2J\x9b31m") + field(b"\r\n\t\x00") * 3 + field(b"555") + field(b"\x7f") + b'\0\0'
+open(sys.argv[1], "wb").write(head + entry)
+PY
+for words in "list CTRL" "export CTRL --csv" "export CTRL --vcard"; do
+  # shellcheck disable=SC2086
+  "$kd" $words >ctrl.out || fail "korvadir $words"
+  if tr -d '\r\n' <ctrl.out | LC_ALL=C grep -q '[[:cntrl:]]'; then
+    fail "korvadir $words wrote a control byte from the file"
+  fi
+done
+grep -q "Bell•Esc←\[2J¢31m" <("$kd" list CTRL) || fail "control bytes are not shown as their glyphs"
+
 # The man page is there and renders without warnings.
 page="$here/../../tools/korvadir/korvadir.1"
 [ -s "$page" ] || fail "no man page"
