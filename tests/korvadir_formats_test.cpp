@@ -151,6 +151,26 @@ TEST(KorvadirRoundTrip, ExportThenImportGivesTheSameRecords) {
   }
 }
 
+// Inputs the fuzzer found whose entries did not come back the same after an
+// export and an import.
+TEST(KorvadirRoundTrip, ImportedEntriesSurviveAnExportAndAnImport) {
+  const std::string inputs[] = {
+      "BEGIN:VCARD\nVERSION:3.0\nTEL;VALUE=uri:tel:tel:5\nEND:VCARD\n",
+      Fixture("../../corpus/fuzz_vcard_import/tel-uri-holding-tel-scheme.vcf"),
+  };
+  for (const std::string& input : inputs) {
+    std::vector<Contact> contacts, again;
+    InputError error;
+    ASSERT_TRUE(ImportVcards(input, contacts, error)) << error.message;
+    TextCounts counts;
+    const std::vector<DirEntry> entries = Entries(contacts, counts);
+    for (VcardVersion version : {VcardVersion::V3, VcardVersion::V4}) {
+      ASSERT_TRUE(ImportVcards(ExportVcards(entries, version), again, error)) << error.message;
+      ExpectSameFields(entries, Entries(again, counts));
+    }
+  }
+}
+
 TEST(KorvadirVcard, ExportedLinesAreFoldedAt75BytesWithoutSplittingACharacter) {
   const std::string text =
       ExportVcards({Entry(std::string(32, '\xDB'), "", "", "", "", "")}, VcardVersion::V3);
