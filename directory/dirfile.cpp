@@ -47,17 +47,21 @@ Record EncodeEntry(const DirEntry& e) {
 
 namespace korva {
 
-namespace {
-
-constexpr int kMaxRecordCount = 32767;  // RecordCount is a 16-bit count
-
 bool HoldsIdentification(const Record& header) {
   static constexpr char kId[] = "KORVA6";
   const auto begin = header.begin(), end = header.begin() + kFieldSize;
   return std::search(begin, end, kId, kId + 6) != end;
 }
 
-}  // namespace
+Record NewHeaderRecord() {
+  Record header;
+  header.fill(' ');
+  const char* texts[] = {kIdText, kIdLine2, kIdLine3};
+  for (int i = 0; i < 3; ++i) {
+    std::memcpy(header.data() + i * kFieldSize, texts[i], std::strlen(texts[i]));
+  }
+  return header;
+}
 
 DirEntry BlankEntry() {
   DirEntry e;
@@ -102,11 +106,7 @@ int16_t CreateDirectoryFile(Ui& ui, DirectoryState& dir, const std::string& path
     Trap(ui, e);
     return static_cast<int16_t>(e);
   }
-  dir.RecordBuffer.fill(' ');
-  const char* texts[] = {kIdText, kIdLine2, kIdLine3};
-  for (int i = 0; i < 3; ++i) {
-    std::memcpy(dir.RecordBuffer.data() + i * kFieldSize, texts[i], std::strlen(texts[i]));
-  }
+  dir.RecordBuffer = NewHeaderRecord();
   if (!WriteRecord(ui, dir, 1)) return ui.trap.ErrCode;
   return 0;
 }

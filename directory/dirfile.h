@@ -15,6 +15,7 @@ namespace korva {
 
 constexpr int kRecordSize = 194;
 constexpr int kFieldSize = 32;
+constexpr int kMaxRecordCount = 32767;  // RecordCount is a 16-bit count
 
 // A text field: 32 bytes, left-aligned, padded with blanks.
 using Field = std::array<char, kFieldSize>;
@@ -62,6 +63,12 @@ std::string FieldText(const Field& field);
 DirEntry DecodeEntry(const Record& record);
 Record EncodeEntry(const DirEntry& entry);
 DirEntry BlankEntry();
+
+// True when a first record identifies a directory file: "KORVA6" anywhere in
+// its first field.
+bool HoldsIdentification(const Record& header);
+// The first record of a new directory file.
+Record NewHeaderRecord();
 
 // True when the file can be opened for reading.
 bool FileExists(Ui& ui, const std::string& name);

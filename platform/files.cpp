@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,6 +143,13 @@ int Retrying(ssize_t (*op)(int, void*, size_t, off_t), int fd, void* buf, size_t
 
 ssize_t PwriteShim(int fd, void* buf, size_t n, off_t off) { return pwrite(fd, buf, n, off); }
 
+// The process's file-creation mask; reading it means setting it, so it is put back at once.
+mode_t CurrentUmask() {
+  mode_t mask = umask(022);
+  umask(mask);
+  return mask;
+}
+
 }  // namespace
 
 HostFile& HostFile::operator=(HostFile&& other) noexcept {
@@ -168,6 +176,9 @@ int HostFile::OpenHost(const std::string& hostPath, FileMode mode) {
       break;
     case FileMode::Append:
       flags |= O_WRONLY | O_CREAT | O_APPEND;
+      break;
+    case FileMode::Update:
+      flags |= O_RDWR;
       break;
   }
   int fd = open(hostPath.c_str(), flags, 0666);
@@ -286,6 +297,23 @@ int AppendHostFile(const std::string& hostPath, const std::string& bytes, bool c
   }
   if (close(fd) != 0 && e == 0) e = ErrorFromErrno(errno);
   return e;
+}
+
+int HostFile::Truncate(int64_t length) const {
+  if (fd_ < 0) return err::BadFileMode;
+  while (ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+    if (errno != EINTR) return ErrorFromErrno(errno);
+  }
+  return 0;
+}
+
+int HostFile::TryLock() const {
+  if (fd_ < 0) return err::BadFileMode;
+  while (flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return err::FileAlreadyOpen;
+    if (errno != EINTR) return ErrorFromErrno(errno);
+  }
+  return 0;
 }
 
 int MapName(Platform& os, const std::string& name, std::string& hostPath) {
@@ -476,6 +504,32 @@ bool IsShortName(const std::string& name) {
     if (c == ' ' || static_cast<unsigned char>(c) < 32) return false;
   }
   return true;
+}
+
+int CreateWholeFile(const std::string& hostPath, const std::string& bytes) {
+  size_t slash = hostPath.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : hostPath.substr(0, slash + 1);
+  std::string temp = Join(dir, ".korva-XXXXXX");
+  int fd = mkstemp(temp.data());
+  if (fd < 0) return ErrorFromErrno(errno);
+  fchmod(fd, 0666 & ~CurrentUmask());
+  size_t done = 0;
+  int e = Retrying(PwriteShim, fd, const_cast<char*>(bytes.data()), bytes.size(), 0, done);
+  if (e == 0 && done < bytes.size()) e = err::DiskFull;
+  if (e == 0 && fsync(fd) != 0) e = ErrorFromErrno(errno);
+  if (close(fd) != 0 && e == 0) e = ErrorFromErrno(errno);
+  // link() fails on an existing name, where rename() would replace it.
+  if (e == 0 && link(temp.c_str(), hostPath.c_str()) != 0) {
+    e = errno == EEXIST ? err::FileAlreadyExists : ErrorFromErrno(errno);
+  }
+  unlink(temp.c_str());
+  if (e != 0) return e;
+  int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+  return 0;
 }
 
 bool MatchesWildcard(const std::string& pattern, const std::string& name) {

@@ -21,6 +21,7 @@ enum class FileMode {
   Random,  // reading and writing at any offset; created when missing
   Create,  // created anew (an existing file is emptied) for writing
   Append,  // writing at the end; created when missing
+  Update,  // existing file, reading and writing at any offset
 };
 
 // An open host file; closes itself.
@@ -50,6 +51,11 @@ class HostFile {
   int Sync() const;
   // Gives this file the permission bits of `other`.
   int CopyModeFrom(const HostFile& other) const;
+  // Cuts the file to `length` bytes.
+  int Truncate(int64_t length) const;
+  // Takes the advisory lock (flock) that a program writing the file holds,
+  // without waiting: 0, or 55 (file already open) while another program holds it.
+  int TryLock() const;
 
  private:
   int fd_ = -1;
@@ -85,6 +91,11 @@ int SyncDirectoryOf(Platform& os, const std::string& name);
 // temporary file can be made (a directory the user may not write), an existing
 // writable file is overwritten in place and flushed.
 int ReplaceFile(Platform& os, const std::string& name, const std::string& bytes);
+
+// Makes a new file at a host path with all of `bytes`, or nothing: they go to
+// a temporary file beside it, flushed to disk, which is then linked under the
+// name. An existing file is never replaced (58, file already exists).
+int CreateWholeFile(const std::string& hostPath, const std::string& bytes);
 
 // The regular files of one directory whose names have the 8.3 form and match the
 // DOS wildcard pattern (drive, path and name), without regard to case; names come

@@ -1,0 +1,155 @@
+// korvadir's imports against real files: a new file made whole, whole records
+// appended to an existing one, and every refusal leaving the file as it was.
+#include <gtest/gtest.h>
+
+#include "platform/files.h"
+#include "tests/test_dir.h"
+#include "tools/korvadir/dirtool.h"
+#include "tools/korvadir/entries.h"
+
+namespace korva {
+namespace {
+
+using testing::TempDir;
+
+constexpr const char* kTwoContacts = "Name,Phone\nAnn,555-0101\nBob,555-0102\n";
+
+std::string Header() {
+  const Record r = NewHeaderRecord();
+  return std::string(r.begin(), r.end());
+}
+
+std::string EntryBytes(const std::string& name) {
+  DirEntry e = BlankEntry();
+  SetField(e.Name, name);
+  e.Reserved = 7;
+  return RecordBytes({e});
+}
+
+std::vector<std::string> Names(const std::string& bytes) {
+  std::vector<DirEntry> entries;
+  EXPECT_TRUE(EntriesFromBytes(bytes, entries));
+  std::vector<std::string> names;
+  for (const DirEntry& e : entries) names.push_back(FieldText(e.Name));
+  return names;
+}
+
+TEST(KorvadirImport, ANewFileIsMadeWithItsHeaderRecord) {
+  TempDir dir;
+  ImportReport report;
+  std::string failure;
+  ASSERT_TRUE(ImportContacts(dir / "NEW.DIR", kTwoContacts, InputFormat::Detect, report, failure))
+      << failure;
+  EXPECT_TRUE(report.created);
+  EXPECT_EQ(report.added, 2);
+  const std::string bytes = dir.Read("NEW.DIR");
+  ASSERT_EQ(bytes.size(), 3u * kRecordSize);
+  EXPECT_EQ(bytes.substr(0, kRecordSize), Header());
+  EXPECT_EQ(Names(bytes), (std::vector<std::string>{"Ann", "Bob"}));
+  EXPECT_EQ(bytes.substr(2 * kRecordSize - 2, 2), std::string(2, '\0'));  // Reserved 0
+  // Nothing is left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
+}
+
+TEST(KorvadirImport, WholeRecordsAreAppendedAfterTheExistingOnes) {
+  TempDir dir;
+  const std::string old = Header() + EntryBytes("Zed");
+  // A partial record at the end is overwritten, as adding an entry does.
+  dir.Write("OLD.DIR", old + std::string(100, 'x'));
+  ImportReport report;
+  std::string failure;
+  ASSERT_TRUE(ImportContacts(dir / "OLD.DIR", kTwoContacts, InputFormat::Csv, report, failure))
+      << failure;
+  EXPECT_FALSE(report.created);
+  EXPECT_EQ(report.entries, 3);
+  const std::string bytes = dir.Read("OLD.DIR");
+  ASSERT_EQ(bytes.size(), 4u * kRecordSize);
+  EXPECT_EQ(bytes.substr(0, old.size()), old);
+  EXPECT_EQ(Names(bytes), (std::vector<std::string>{"Zed", "Ann", "Bob"}));
+}
+
+// Each refusal leaves the file byte for byte as it was (or not there at all).
+TEST(KorvadirImport, RefusalsLeaveTheFileAsItWas) {
+  struct Case {
+    const char* what;
+    std::string file;  // empty: no file
+    std::string input;
+    const char* says;
+  } cases[] = {
+      {"malformed CSV", Header() + EntryBytes("Zed"), "Name\n\"open\n", "CSV input, line 2"},
+      {"malformed vCard, no file", "", "BEGIN:VCARD\nFN:A\n", "vCard input, line 1"},
+      {"not a directory file", std::string(kRecordSize, 'q'), kTwoContacts,
+       "not a KORVA directory file"},
+      {"shorter than a header", "KORVA60", kTwoContacts, "not a KORVA directory file"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    if (!c.file.empty()) dir.Write("F.DIR", c.file);
+    ImportReport report;
+    std::string failure;
+    EXPECT_FALSE(ImportContacts(dir / "F.DIR", c.input, InputFormat::Detect, report, failure))
+        << c.what;
+    EXPECT_NE(failure.find(c.says), std::string::npos) << c.what << ": " << failure;
+    EXPECT_EQ(std::filesystem::exists(dir / "F.DIR"), !c.file.empty()) << c.what;
+    if (!c.file.empty()) {
+      EXPECT_EQ(dir.Read("F.DIR"), c.file) << c.what;
+    }
+  }
+}
+
+TEST(KorvadirImport, AFileAnotherProgramHoldsIsRefused) {
+  TempDir dir;
+  const std::string old = Header() + EntryBytes("Zed");
+  dir.Write("HELD.DIR", old);
+  HostFile held;  // the lock the program takes on the directory file it has open
+  ASSERT_EQ(held.OpenHost(dir / "HELD.DIR", FileMode::Random), 0);
+  ASSERT_EQ(held.TryLock(), 0);
+  ImportReport report;
+  std::string failure;
+  EXPECT_FALSE(ImportContacts(dir / "HELD.DIR", kTwoContacts, InputFormat::Csv, report, failure));
+  EXPECT_NE(failure.find("is open in KORVA"), std::string::npos) << failure;
+  EXPECT_EQ(dir.Read("HELD.DIR"), old);
+  held.Close();
+  EXPECT_TRUE(ImportContacts(dir / "HELD.DIR", kTwoContacts, InputFormat::Csv, report, failure))
+      << failure;
+}
+
+std::string Contacts(int count) {
+  std::string csv = "Name\n";
+  for (int i = 0; i < count; ++i) csv += "P" + std::to_string(i) + "\n";
+  return csv;
+}
+
+TEST(KorvadirImport, NoImportPassesTheRecordLimit) {
+  TempDir dir;
+  // 32,765 records: room for two more entries, not three.
+  std::string full = Header();
+  for (int i = 0; i < kMaxRecordCount - 3; ++i) full += EntryBytes("E");
+  dir.Write("FULL.DIR", full);
+  ImportReport report;
+  std::string failure;
+  EXPECT_FALSE(ImportContacts(dir / "FULL.DIR", Contacts(3), InputFormat::Csv, report, failure));
+  EXPECT_NE(failure.find("more would pass the 32767 records"), std::string::npos) << failure;
+  EXPECT_EQ(dir.Read("FULL.DIR"), full);
+  ASSERT_TRUE(ImportContacts(dir / "FULL.DIR", Contacts(2), InputFormat::Csv, report, failure))
+      << failure;
+  EXPECT_EQ(report.entries, kMaxRecordCount - 1);
+  // A new file: the header and 32,766 entries at most.
+  EXPECT_FALSE(ImportContacts(dir / "NEW.DIR", Contacts(kMaxRecordCount), InputFormat::Csv, report,
+                              failure));
+  EXPECT_FALSE(std::filesystem::exists(dir / "NEW.DIR"));
+  EXPECT_TRUE(ImportContacts(dir / "NEW.DIR", Contacts(kMaxRecordCount - 1), InputFormat::Csv,
+                             report, failure))
+      << failure;
+}
+
+TEST(KorvadirImport, ANameWithoutExtensionStandsForTheDirFile) {
+  TempDir dir;
+  dir.Write("plain", "x");
+  EXPECT_EQ(DirectoryPath(dir / "FRIENDS"), dir / "FRIENDS.DIR");
+  EXPECT_EQ(DirectoryPath(dir / "plain"), dir / "plain");        // it exists
+  EXPECT_EQ(DirectoryPath(dir / "list.csv"), dir / "list.csv");  // has an extension
+}
+
+}  // namespace
+}  // namespace korva
