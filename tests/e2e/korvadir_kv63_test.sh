@@ -32,6 +32,10 @@ expect_screen "RINGING! Pick up phone & press a key"
 grep -q "< ATD[TP]+46-70-555-0143,12\$" "$work/modem.log" || fail "the imported number was not dialed"
 keys Escape
 expect_gone "D I A L I N G"
+expect_screen "TIMING CALL"   # the answered call is timed; QUIT leaves it unlogged
+keys Escape
+expect_screen "BEEP CONTINUE CALENDAR"
+keys Q Enter
 expect_highlight "DIAL SELECTED NUMBER"
 keys Escape
 expect_highlight "QUIT THIS PROGRAM"
