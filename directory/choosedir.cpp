@@ -106,7 +106,7 @@ void EnterDirectoryName(Ui& ui, std::string& DirName, std::string& DirPath, int1
     return;
   }
   DirName = DirName.substr(0, kNameWidth);
-  if (FileExists(ui, DirPath + DirName + ".DIR")) return;
+  if (FileExists(ui.os, DirPath + DirName + ".DIR")) return;
   // A file is created only under a name the file list shows later.
   if (!IsShortName(DirName + ".DIR")) {
     ErrorBeep(ui);

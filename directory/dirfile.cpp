@@ -69,10 +69,8 @@ DirEntry BlankEntry() {
   return e;
 }
 
-bool FileExists(Ui& ui, const std::string& name) { return CanOpenForReading(ui.os, name); }
-
 int16_t OpenDirectoryFile(Ui& ui, DirectoryState& dir, const std::string& fileName) {
-  if (!FileExists(ui, fileName)) return err::FileNotFound;
+  if (!FileExists(ui.os, fileName)) return err::FileNotFound;
   dir.file.Close();
   int e = OpenFile(ui.os, fileName, FileMode::Random, dir.file);
   if (e == err::PermissionDenied) {

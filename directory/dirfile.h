@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "ui/searchlist.h"
 #include "ui/ui.h"
 
 namespace korva {
@@ -70,8 +71,7 @@ bool HoldsIdentification(const Record& header);
 // The first record of a new directory file.
 Record NewHeaderRecord();
 
-// True when the file can be opened for reading.
-bool FileExists(Ui& ui, const std::string& name);
+// FileExists, shared with the launcher, is in ui/searchlist.h.
 
 // Opens and validates a directory file (the full name with ".DIR"). Returns 0
 // with the file open, record 1 in RecordBuffer and RecordCount set; otherwise

@@ -16,11 +16,10 @@
 #include "platform/platform.h"
 #include "setup/palette.h"
 #include "setup/settings.h"
+#include "ui/searchlist.h"
 #include "ui/ui.h"
 
 namespace korva {
-
-constexpr int kMaxSearchList = 20;
 
 // Values start-up sets and the rest of the program reads.
 struct StartupValues {
@@ -33,12 +32,6 @@ struct StartupValues {
   std::string DirPath;         // empty, or ending in a separator or a colon
   std::string DirName;         // without extension; empty: none chosen yet
   std::string ConfigPath;      // empty, or ending in a separator
-};
-
-// Where the user's programs are looked for, in order.
-struct SearchList {
-  std::array<std::string, kMaxSearchList> entries;
-  int count = 0;
 };
 
 // The main loop's memory between visits of its screens.

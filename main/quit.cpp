@@ -1,7 +1,6 @@
 #include "main/quit.h"
 
 #include "ui/console.h"
-#include "ui/token.h"
 
 namespace korva {
 
@@ -15,7 +14,7 @@ constexpr int kHandBackFlag = 99;
 // programs, so a program planted there is never started.
 void StartLauncher(Program& p) {
   p.os.launchFlag = kHandBackFlag;
-  BuildSearchList(p);
+  BuildSearchList(p.os, p.search);
   p.dir.file.Close();
   p.os.SerialClose();
   Trap(p.ui, p.os.Exec(p.os.ProgramDir() + kLauncherName, kHandBackFlag));
@@ -25,23 +24,6 @@ void StartLauncher(Program& p) {
 }
 
 }  // namespace
-
-int BuildSearchList(Program& p) {
-  SearchList& list = p.search;
-  list = SearchList{};
-  list.entries[0] = "";
-  list.count = 1;
-  const std::string path = p.os.GetEnv("PATH").value_or("");
-  if (!path.empty()) {
-    std::string token = NextToken(p.ui, path, ":");
-    while (!token.empty() && list.count < kMaxSearchList) {
-      if (token.back() != '/') token += '/';
-      list.entries[list.count++] = token;
-      token = NextToken(p.ui, "", ":");
-    }
-  }
-  return list.count;
-}
 
 void QuitProgram(Program& p) {
   SetColour(p.ui, p.start.SavedForeground, p.start.SavedBackground);

@@ -362,17 +362,17 @@ TEST_F(MainProgram, CommandLineWordsNameFilesOrSwitch) {
 
 TEST(SearchList, StartsWithTheCurrentDirectoryAndTakesNineteenPathEntries) {
   testing::FakePlatform os;
-  Program p(os);
-  EXPECT_EQ(BuildSearchList(p), 1);
+  SearchList list;
+  EXPECT_EQ(BuildSearchList(os, list), 1);
   os.env["PATH"] = "/usr/bin::/opt/k/";
-  EXPECT_EQ(BuildSearchList(p), 3);
-  EXPECT_EQ(p.search.entries[1], "/usr/bin/");
-  EXPECT_EQ(p.search.entries[2], "/opt/k/");
+  EXPECT_EQ(BuildSearchList(os, list), 3);
+  EXPECT_EQ(list.entries[1], "/usr/bin/");
+  EXPECT_EQ(list.entries[2], "/opt/k/");
   std::string path;
   for (int i = 1; i <= 25; ++i) path += "/d" + std::to_string(i) + ":";
   os.env["PATH"] = path;
-  EXPECT_EQ(BuildSearchList(p), 20);
-  EXPECT_EQ(p.search.entries[19], "/d19/");
+  EXPECT_EQ(BuildSearchList(os, list), 20);
+  EXPECT_EQ(list.entries[19], "/d19/");
 }
 
 struct TrapCase {

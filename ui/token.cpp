@@ -3,7 +3,10 @@
 namespace korva {
 
 std::string NextToken(Ui& ui, const std::string& text, const std::string& delimiters) {
-  TokenScan& scan = ui.token;
+  return NextToken(ui.token, text, delimiters);
+}
+
+std::string NextToken(TokenScan& scan, const std::string& text, const std::string& delimiters) {
   if (!text.empty()) {
     scan.text = text;
     scan.pos = 1;
