@@ -46,7 +46,9 @@ bool LoadTitles(Launcher& k) {
 }
 
 // Takes a waiting key, if there is one.
-bool TookKey(Launcher& k) { return InKey(k.ui) != 0; }
+bool TookKey(Launcher& k) {
+  return InKey(k.ui) != 0;
+}
 
 // Steps 8 to 11: the timed show. A skipped wait, or a key waiting at the
 // start or in the middle, ends it at once.
@@ -97,8 +99,8 @@ bool WaitOrSkip(Launcher& k, double seconds) {
     MousePresses(k.ui, left, right);
     if (key == key::Esc || left != 0 || right != 0) return true;
     double elapsed = k.os.TimeOfDay() - start;
-    if (elapsed < 0) elapsed += kDay;  // past midnight
-    if (elapsed > seconds) return false;
+    if (elapsed < 0) elapsed += kDay;      // past midnight
+    if (elapsed >= seconds) return false;  // a wait that ended exactly on time is over
     AwaitTime(k.ui, seconds - elapsed);
   }
 }

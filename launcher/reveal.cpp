@@ -32,7 +32,9 @@ void PaintRing(Platform& os, const ScreenImage& image, int k) {
 
 }  // namespace
 
-void StartTicks(Platform& os, TickClock& clock) { clock.last = os.Ticks(); }
+void StartTicks(Platform& os, TickClock& clock) {
+  clock.last = os.Ticks();
+}
 
 void WaitTicks(Platform& os, TickClock& clock, int n) {
   // What was painted shows before the pause, even when a tick has already passed.

@@ -5,9 +5,9 @@
 // nothing. The GNU words --help and --version are told apart from both.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
-#include <string>
 
 namespace korva {
 

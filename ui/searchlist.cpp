@@ -21,6 +21,8 @@ int BuildSearchList(Platform& os, SearchList& list) {
   return list.count;
 }
 
-bool FileExists(Platform& os, const std::string& name) { return CanOpenForReading(os, name); }
+bool FileExists(Platform& os, const std::string& name) {
+  return CanOpenForReading(os, name);
+}
 
 }  // namespace korva
