@@ -48,10 +48,9 @@ TEST_F(ScreenFile, AFileOfAnyOtherLengthIsRejectedAndTheImageKept) {
   const ScreenImage before = image;
   for (size_t length : {0, 3999, 4001, 8000}) {
     SCOPED_TRACE(length);
-    tmp.Write("KORVA1.BIN", AllBytes()
-                                .substr(0, 4000)
-                                .append(length > 4000 ? length - 4000 : 0, 'x')
-                                .substr(0, length));
+    std::string bytes = AllBytes();
+    bytes.resize(length, 'x');
+    tmp.Write("KORVA1.BIN", bytes);
     EXPECT_FALSE(LoadScreenImage(os, list, image, "KORVA1.BIN"));
     EXPECT_EQ(image, before);
   }
