@@ -23,14 +23,14 @@ expect_gone() {
 row_has() { row "$1" | grep -qF -- "$2"; }
 expect_row() { eventually row_has "$1" "$2" || fail "row $1 is '$(row "$1")', without '$2'"; }
 
-# The program in the scratch directory $work/dir, started with the given
-# words, and environment settings from $env_extra. KORVA_COM1/2 point nowhere
-# unless the test links a modem.
+# The program ($program, by default kv63) in the scratch directory $work/dir,
+# started with the given words, and environment settings from $env_extra.
+# KORVA_COM1/2 point nowhere unless the test links a modem.
 start_kv63() {
   mkdir -p "$work/dir"
   start_wrapped kv "$work/dir" \
     "KORVA_SOUND=off KORVA_COM1=${KORVA_COM1:-$work/nocom1} KORVA_COM2=$work/nocom2 ${env_extra:-}" \
-    "$bin/kv63" "$@"
+    "${program:-$bin/kv63}" "$@"
 }
 
 has_status() { [ -s "$work/status" ]; }
