@@ -67,19 +67,13 @@ TEST_F(ScreenFile, TheFirstEntryHoldingTheFileIsTheOneRead) {
   EXPECT_FALSE(LoadScreenImage(os, list, image, "KORVA1.BIN"));
 }
 
-TEST(CommandWords, SwitchWordsAreToldByTheirShape) {
+TEST(CommandWords, APieceOfASwitchWordButNotOfAPath) {
   const std::pair<const char*, bool> cases[] = {
-      {"/B", true},          {"/b", true},          {"/FAST", true},
-      {"/fast/B", true},     {"/SIZE:100/B", true}, {"/STANDALONE", true},
-      {"/size:", true},      {"/", false},          {"//B", false},
-      {"/B/", false},        {"/BX", false},        {"/home/bob/FRIENDS.DIR", false},
-      {"/bin/x", false},     {"FRIENDS", false},    {"~/FRIENDS", false},
-      {"lists/WORK", false},
+      {"/FAST", true},       {"/fast", true},       {"/B/Fast", true},     {"/FAST/SIZE:9", true},
+      {"/B", false},         {"/FASTER", false},    {"/home/FAST", false}, {"FAST", false},
+      {"/SIZE:/FAST", true}, {"lists/FAST", false},
   };
-  for (auto [word, isSwitch] : cases) EXPECT_EQ(IsSwitchWord(word), isSwitch) << word;
-  EXPECT_TRUE(SwitchWordHas("/B/Fast", "FAST"));
-  EXPECT_FALSE(SwitchWordHas("/B", "FAST"));
-  EXPECT_FALSE(SwitchWordHas("/home/FAST", "FAST"));
+  for (auto [word, has] : cases) EXPECT_EQ(SwitchWordHas(word, "FAST"), has) << word;
 }
 
 TEST(CommandWords, HelpAndVersionAreFoundAnywhere) {

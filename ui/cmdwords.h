@@ -1,20 +1,16 @@
-// Command-line words on Linux. A path holds '/', so a switch word is told by
-// its shape: taken in upper case, it starts with '/' and every piece between
-// its '/'s is B, FAST, STANDALONE, or SIZE: followed by anything. Every other
-// word is a directory-argument candidate, and a /B inside a path switches
-// nothing. The GNU words --help and --version are told apart from both.
+// Command-line words the launcher and kv63 both look at: a switch among the
+// pieces of a switch word (the rule is IsSwitchWord in ui/comline.h), and the
+// GNU words --help and --version.
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace korva {
 
-bool IsSwitchWord(std::string_view word);
-
-// True when `word` is a switch word with `piece` ("FAST") among its pieces.
-bool SwitchWordHas(std::string_view word, std::string_view piece);
+// True when `word`, taken in upper case, is a switch word with `piece`
+// ("FAST") among its pieces; "/B/FAST" has it, "/HOME/FAST" is a path.
+bool SwitchWordHas(const std::string& word, const std::string& piece);
 
 enum class InfoRequest { None, Help, Version };
 

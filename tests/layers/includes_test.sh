@@ -34,6 +34,7 @@ check() {
     case "$layer" in
       platform) [[ "$header" == platform/* ]] && continue ;;
       base) allowed_in_base "$header" && continue ;;
+      launcher) { allowed_in_base "$header" || [[ "$header" == launcher/* ]]; } && continue ;;
     esac
     echo "$file: includes $header, above the $layer layer"
     failures=$((failures + 1))
@@ -42,6 +43,8 @@ check() {
 
 for file in platform/*.h platform/*.cpp; do check "$file" platform; done
 for file in ui/*.h ui/*.cpp; do check "$file" base; done
+# The launcher stands on the base layer alone.
+for file in launcher/*.h launcher/*.cpp; do check "$file" launcher; done
 for unit in "${base_units[@]}"; do
   for file in "$unit.h" "$unit.cpp"; do
     [[ -f "$file" ]] && check "$file" base
