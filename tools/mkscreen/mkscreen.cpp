@@ -12,6 +12,7 @@
 // The bars mark where a row starts and ends, so blanks at its end stay.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -88,8 +89,10 @@ Source Read(std::istream& in) {
       std::string letter, hex;
       words >> letter >> hex;
       const std::vector<char32_t> l = Decode(letter);
-      if (l.size() != 1 || hex.size() != 2) Fail("colour LETTER HEX");
-      s.colours[l[0]] = static_cast<uint8_t>(std::stoul(hex, nullptr, 16));
+      char* end = nullptr;
+      const unsigned long attr = std::strtoul(hex.c_str(), &end, 16);
+      if (l.size() != 1 || hex.size() != 2 || *end != '\0') Fail("colour LETTER HEX");
+      s.colours[l[0]] = static_cast<uint8_t>(attr);
     } else {
       Fail("unknown line: " + line);
     }
