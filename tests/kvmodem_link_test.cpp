@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -195,6 +196,38 @@ TEST_F(KvmodemLink, FollowsAScriptAndRefusesABadOne) {
   std::ofstream(script) << "*77 soon RINGING\n";
   EXPECT_EQ(Start({"--script", script.string()}), 2);
   EXPECT_FALSE(fs::exists(link));
+}
+
+// Arguments kvmodem cannot use are refused at once as usage errors, never
+// waited on (a FIFO's open would block) and never read loosely.
+TEST_F(KvmodemLink, RefusesWhatItCannotUse) {
+  fs::create_directory(dir / "rules.d");
+  std::ofstream(dir / "huge.txt") << std::string((1 << 20) + 1, '#');
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  const std::vector<std::vector<std::string>> refused = {
+      {"--script", (dir / "rules.d").string()},
+      {"--script", "/dev/zero"},
+      {"--script", (dir / "huge.txt").string()},
+      {"--script", (dir / "fifo").string()},
+      {"--log", (dir / "fifo").string()},
+      {"--delay-scale", "0x10"},
+      {"--delay-scale", "1e2"},
+      {"--delay-scale", "-1"},
+      {"--delay-scale", " 1"},
+      {"--delay-scale", "inf"},
+      {"--delay-scale", "1.5.2"},
+      {"--delay-scale", "."},
+  };
+  for (const std::vector<std::string>& args : refused) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    EXPECT_EQ(Start(args), 2);
+    EXPECT_FALSE(fs::exists(link));
+  }
+  for (const char* scale : {"0", "2", "0.25", "10."}) {
+    SCOPED_TRACE(scale);
+    EXPECT_EQ(Start({"--delay-scale", scale}), -1);
+    Stop(SIGTERM);
+  }
 }
 
 TEST_F(KvmodemLink, DoesNotReplaceAFileThatIsNotALink) {

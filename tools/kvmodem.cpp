@@ -41,8 +41,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tools/kvmodem_hayes.h"
@@ -110,12 +108,22 @@ struct Options {
   std::exit(status);
 }
 
+// A plain decimal number: digits with at most one point, nothing else (no
+// sign, exponent, hexadecimal, "inf" or blanks, which strtod would take).
 bool ParseScale(const std::string& text, double& scale) {
-  char* end = nullptr;
-  errno = 0;
-  scale = std::strtod(text.c_str(), &end);
-  return !text.empty() && end != nullptr && *end == '\0' && errno == 0 && scale >= 0 &&
-         scale <= 1000;
+  bool digit = false, point = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (!digit || text.size() > 32) return false;
+  scale = std::strtod(text.c_str(), nullptr);
+  return scale <= 1000;
 }
 
 Options ParseOptions(int argc, char** argv) {
@@ -156,15 +164,44 @@ Options ParseOptions(int argc, char** argv) {
   return o;
 }
 
+// A script larger than this is no table of dial rules.
+constexpr off_t kScriptLimit = 1 << 20;
+
+// Opens without blocking (a FIFO with no writer would hang the open) and takes
+// only a regular file of at most kScriptLimit bytes.
+std::string ReadScript(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) Fail(path + ": " + std::strerror(errno), 2);
+  struct stat st;
+  const char* refusal = nullptr;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    refusal = S_ISDIR(st.st_mode) ? "is a directory, not a script" : "is not a regular file";
+  } else if (st.st_size > kScriptLimit) {
+    refusal = "is larger than 1 MB; not a script";
+  }
+  if (refusal != nullptr) {
+    close(fd);
+    Fail(path + " " + refusal, 2);
+  }
+  std::string text;
+  char chunk[65536];
+  ssize_t n;
+  while ((n = read(fd, chunk, sizeof chunk)) > 0 || (n < 0 && errno == EINTR)) {
+    if (n > 0) text.append(chunk, static_cast<size_t>(n));
+    if (text.size() > static_cast<size_t>(kScriptLimit)) break;  // grew while read
+  }
+  const int readError = n < 0 ? errno : 0;
+  close(fd);
+  if (readError != 0) Fail(path + ": " + std::strerror(readError), 2);
+  if (text.size() > static_cast<size_t>(kScriptLimit)) Fail(path + " is larger than 1 MB", 2);
+  return text;
+}
+
 kvmodem::DialRules LoadRules(const std::string& path) {
   if (path.empty()) return kvmodem::DialRules::BuiltIn();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail(path + ": " + std::strerror(errno), 2);
-  std::ostringstream text;
-  text << in.rdbuf();
   kvmodem::DialRules rules;
   std::string error;
-  if (!kvmodem::DialRules::FromScript(text.str(), rules, error)) Fail(path + ": " + error, 2);
+  if (!kvmodem::DialRules::FromScript(ReadScript(path), rules, error)) Fail(path + ": " + error, 2);
   return rules;
 }
 
@@ -178,7 +215,19 @@ class LogFile {
  public:
   explicit LogFile(const std::string& path) {
     if (path.empty()) return;
-    file_ = std::fopen(path.c_str(), "a");
+    // Opened without blocking, so that a FIFO is refused rather than waited on
+    // (with no reader it fails with ENXIO; with one, fstat tells it).
+    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
+                  0644);
+    if (fd < 0 && errno == ENXIO) Fail(path + " is a FIFO; the log must be a file", 2);
+    if (fd < 0) Fail(path + ": " + std::strerror(errno));
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
+      close(fd);
+      Fail(path + " is not a file; the log must be a file", 2);
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    file_ = fdopen(fd, "a");
     if (file_ == nullptr) Fail(path + ": " + std::strerror(errno));
   }
   ~LogFile() {
