@@ -82,4 +82,43 @@ std::vector<Span> ChangedSpans(const ScreenImage& shown, const ScreenImage& now)
   return spans;
 }
 
+namespace {
+
+// Appends `text` to `lines`, its words wrapped to `width` columns.
+void WrapInto(const std::string& text, size_t width, std::vector<std::string>& lines) {
+  std::string line;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(start, end - start);
+    start = end + 1;
+    while (word.size() > width) {  // longer than a line: cut into pieces
+      if (!line.empty()) lines.push_back(line);
+      line.clear();
+      lines.push_back(word.substr(0, width));
+      word.erase(0, width);
+    }
+    if (word.empty()) continue;
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) lines.push_back(line);
+}
+
+}  // namespace
+
+std::vector<std::string> EnlargeNotice(int cols, int rows) {
+  std::vector<std::string> lines;
+  if (cols < 1 || rows < 1) return lines;
+  const size_t width = static_cast<size_t>(cols);
+  WrapInto("Please enlarge the terminal to 80 x 25", width, lines);
+  WrapInto("(now " + std::to_string(cols) + " x " + std::to_string(rows) + ")", width, lines);
+  if (lines.size() > static_cast<size_t>(rows)) lines.resize(static_cast<size_t>(rows));
+  return lines;
+}
+
 }  // namespace korva

@@ -9,6 +9,7 @@
 // adapter's attributes (reverse for a light background, underline for blue).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -50,5 +51,10 @@ struct Span {
 
 // The runs of cells that differ between two images, row by row.
 std::vector<Span> ChangedSpans(const ScreenImage& shown, const ScreenImage& now);
+
+// The lines of the notice shown on a terminal smaller than 80 x 25, its
+// words wrapped to `cols` columns (a word wider than that is cut), at most
+// `rows` lines.
+std::vector<std::string> EnlargeNotice(int cols, int rows);
 
 }  // namespace korva

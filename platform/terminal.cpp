@@ -297,14 +297,12 @@ void Terminal::Bell() {
 
 void Terminal::DrawNotice() {
   erase();
-  const std::string notice[2] = {
-      "Please enlarge the terminal to 80 x 25",
-      "(now " + std::to_string(COLS) + " x " + std::to_string(LINES) + ")",
-  };
-  const int top = std::max(0, LINES / 2 - 1);
-  for (int i = 0; i < 2 && top + i < LINES; ++i) {
-    const int width = std::min<int>(static_cast<int>(notice[i].size()), COLS);
-    mvaddnstr(top + i, std::max(0, (COLS - width) / 2), notice[i].c_str(), width);
+  const std::vector<std::string> notice = EnlargeNotice(COLS, LINES);
+  const int count = static_cast<int>(notice.size());
+  const int top = std::max(0, (LINES - count) / 2);
+  for (int i = 0; i < count; ++i) {
+    const int width = static_cast<int>(notice[static_cast<size_t>(i)].size());
+    mvaddnstr(top + i, (COLS - width) / 2, notice[static_cast<size_t>(i)].c_str(), width);
   }
   curs_set(0);
   cursorMode_ = 0;

@@ -84,5 +84,24 @@ TEST(PlatformRenderTest, ChangedSpans) {
   EXPECT_EQ(ChangedSpans(before, row), (std::vector<Span>{{7, 1, kScreenCols}}));
 }
 
+// The notice on a small terminal is read whole at any size: its words wrap
+// to the width, none is cut unless wider than a line, and it fits the rows.
+TEST(PlatformRenderTest, EnlargeNoticeFitsTheTerminal) {
+  const struct {
+    int cols, rows;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {79, 25, {"Please enlarge the terminal to 80 x 25", "(now 79 x 25)"}},
+      {30, 8, {"Please enlarge the terminal to", "80 x 25", "(now 30 x 8)"}},
+      {12, 24, {"Please", "enlarge the", "terminal to", "80 x 25", "(now 12 x", "24)"}},
+      {5, 3, {"Pleas", "e", "enlar"}},
+      {80, 1, {"Please enlarge the terminal to 80 x 25"}},
+      {0, 5, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EnlargeNotice(c.cols, c.rows), c.lines) << c.cols << " x " << c.rows;
+  }
+}
+
 }  // namespace
 }  // namespace korva
