@@ -118,6 +118,9 @@ eventually grep -qF "${ESC}[1 q" "$work/out.log" || fail "no block cursor for in
 # --- A terminal too small, and large enough again -------------------------
 tm resize-window -t probe -x 70 -y 20
 expect_screen "Please enlarge the terminal to 80 x 25"
+tm resize-window -t probe -x 30 -y 8
+expect_screen "(now 30 x 8)"
+shows "Please enlarge the terminal to" && shows "80 x 25" || fail "the notice does not fit 30 x 8"
 tm send-keys -t probe Down
 # Once the notice shows the next size, the Down sent before it has been read
 # while the terminal was too small.
