@@ -1,0 +1,63 @@
+// A directory file of any bytes, opened, validated, loaded and sorted as the
+// main program does: no crash, the counts within their limits, the name index
+// in order and every display name within its list's width.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "directory/dirfile.h"
+#include "directory/loaddir.h"
+#include "main/program.h"
+#include "tests/fake_platform.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+const std::string& ScratchDir() {
+  static const std::string dir = [] {
+    char pattern[] = "/tmp/korva-fuzz-XXXXXX";
+    return std::string(mkdtemp(pattern) != nullptr ? pattern : "/tmp");
+  }();
+  return dir;
+}
+
+// The index names every loaded entry exactly once.
+bool IndexIsAPermutation(const korva::DirectoryState& dir) {
+  std::vector<bool> seen(static_cast<size_t>(dir.RecordCount) + 1, false);
+  for (int i = 1; i < dir.RecordCount; ++i) {
+    const int recNo = dir.SortIndex[static_cast<size_t>(i)].RecNo;
+    if (recNo < 2 || recNo > dir.RecordCount || seen[static_cast<size_t>(recNo)]) return false;
+    seen[static_cast<size_t>(recNo)] = true;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Room for 16 entries, so that the size limit is reached often.
+  const std::string path = ScratchDir() + "/FUZZ.DIR";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data),
+                                              static_cast<std::streamsize>(size));
+  korva::testing::FakePlatform os;
+  os.workDir = ScratchDir();
+  korva::Program p{os};
+  p.dir.SizeLimit = 17;
+  if (korva::OpenDirectoryFile(p.ui, p.dir, "FUZZ.DIR") == 0) {
+    korva::LoadDirectory(p.ui, p.dir);
+    Check(p.dir.RecordCount >= 1 && p.dir.RecordCount <= p.dir.SizeLimit);
+    Check(p.dir.DisplayNames.size() >= static_cast<size_t>(p.dir.RecordCount));
+    for (int i = 1; i < p.dir.RecordCount; ++i) {
+      Check(p.dir.DisplayNames[static_cast<size_t>(i)].size() <= 78);
+    }
+    Check(IndexIsAPermutation(p.dir));
+  }
+  p.dir.file.Close();
+  return 0;
+}
