@@ -1,8 +1,12 @@
 // Writes a sample directory file of a dozen fictional entries, for trying the
-// program and for its end-to-end tests.
+// program and for its end-to-end tests; with a count, that many entries of
+// different made-up names in no order, for the benchmarks:
+//   mksample FILE.DIR [COUNT]
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string>
 
 #include "directory/dirfile.h"
 
@@ -31,11 +35,34 @@ constexpr Sample kSamples[] = {
     {"Weather Line", "", "", "", "555-0108", "Recorded forecast"},
 };
 
+// `count` entries named after a scrambled serial number, so that no two names
+// are equal and the file is in no name order.
+void WriteMany(std::ofstream& out, long count) {
+  const char* const family[] = {"Smith", "Okafor", "Chen", "Lindqvist", "Moreau", "Patel",
+                                "Fernandes", "Adams", "Jones", "Nakamura", "Kowalski", "Silva"};
+  for (long i = 0; i < count; ++i) {
+    const long n = (i * 7919) % 100000;  // 7919 is prime to 100000: all different
+    korva::DirEntry e = korva::BlankEntry();
+    korva::SetField(e.Name, std::string(family[n % 12]) + ", Person " + std::to_string(n));
+    korva::SetField(e.Addr1, std::to_string(n % 400 + 1) + " Long Street");
+    korva::SetField(e.Addr2, "Brookfield");
+    korva::SetField(e.Phone, "555-" + std::to_string(1000 + n % 9000));
+    korva::SetField(e.Note, "Generated entry");
+    korva::Record r = korva::EncodeEntry(e);
+    out.write(reinterpret_cast<const char*>(r.data()), r.size());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: mksample FILE.DIR\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: mksample FILE.DIR [COUNT]\n");
+    return 2;
+  }
+  const long count = argc == 3 ? std::strtol(argv[2], nullptr, 10) : 0;
+  if (argc == 3 && (count < 1 || count > 32766)) {
+    std::fprintf(stderr, "mksample: COUNT must be 1 to 32766\n");
     return 2;
   }
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
@@ -46,6 +73,10 @@ int main(int argc, char** argv) {
     std::memcpy(header.data() + i * korva::kFieldSize, texts[i], std::strlen(texts[i]));
   }
   out.write(reinterpret_cast<const char*>(header.data()), header.size());
+  if (count > 0) {
+    WriteMany(out, count);
+    return out.good() ? 0 : 1;
+  }
   for (const Sample& s : kSamples) {
     korva::DirEntry e = korva::BlankEntry();
     korva::SetField(e.Name, s.name);
