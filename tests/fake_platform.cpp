@@ -62,6 +62,10 @@ std::vector<std::string> FakePlatform::Unreached() const {
 
 void FakePlatform::ExpectScriptUsed() {
   for (const std::string& line : Unreached()) ADD_FAILURE() << line;
+  DropScript();
+}
+
+void FakePlatform::DropScript() {
   script_.clear();
   pendingAfter_.reset();
   keys.clear();
@@ -213,7 +217,12 @@ void FakePlatform::WaitForInput(double seconds, WaitKind kind) {
   if (onWait) onWait();
   if (DeliverDue(kind)) return;
   std::optional<double> modemDue = (modem && serialOpen_) ? modem->NextDue() : std::nullopt;
-  if (modemDue && *modemDue <= now_) return;  // the modem's answer has arrived
+  if (modemDue && *modemDue <= now_) {
+    // The modem's answer has arrived: the line keeps it until it is read, as
+    // the real one does, so that a wait that does not read it goes on.
+    modem->Deliver(now_, serialIn);
+    return;
+  }
   if (script_.empty() && !modemDue) {
     if (kind == WaitKind::User) throw ScriptEnded{};
     Advance(seconds);

@@ -78,6 +78,9 @@ class FakePlatform : public Platform {
   // Fails the running test for each of `Unreached`, then drops them, so that
   // the next run starts from a clean script.
   void ExpectScriptUsed();
+  // Drops what is left of the script without judging it (for the fuzz
+  // targets, whose scripts are random).
+  void DropScript();
 
   // --- Reading the screen ---
   std::string Row(int row) const;                       // the 80 characters of a row
