@@ -24,16 +24,16 @@ wait_for() {
   echo "never saw: $1" >&2
   exit 1
 }
-# Clock ticks of CPU (user + system) the process has used so far.
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# Nanoseconds of CPU the process has used so far, as the scheduler counts them
+# (finer than the clock ticks of /proc/PID/stat, which are 10 ms).
+cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }
 # Percentage of one core used by process $1 over $2 seconds.
 cpu_percent() {
   local before after
-  before=$(cpu_ticks "$1")
+  before=$(cpu_ns "$1")
   sleep "$2"
-  after=$(cpu_ticks "$1")
-  awk -v b="$before" -v a="$after" -v s="$2" -v hz="$(getconf CLK_TCK)" \
-    'BEGIN { printf "%.2f", (a - b) * 100 / hz / s }'
+  after=$(cpu_ns "$1")
+  awk -v b="$before" -v a="$after" -v s="$2" 'BEGIN { printf "%.3f", (a - b) / 1e7 / s }'
 }
 # True when $1 < $2, for decimal numbers.
 below() { awk -v x="$1" -v y="$2" 'BEGIN { exit !(x < y) }'; }

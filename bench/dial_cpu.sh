@@ -15,5 +15,5 @@ sleep 3
 tm send-keys -t kv Enter
 wait_for "RINGING!"
 pct=$(cpu_percent "$(cat "$work/pid")" 10)
-echo "kv63 waiting for the modem during a dial: ${pct}% of one core over 10 s (target < 1%)"
-below "$pct" 1
+echo "kv63 waiting for the modem during a dial: ${pct}% of one core over 10 s (target <= 0.1%)"
+below "$pct" 0.1001

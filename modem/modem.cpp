@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "calls/delay.h"
+#include "ui/wait.h"
 
 namespace korva {
 
@@ -98,7 +99,7 @@ void CollectModemResponse(Ui& ui, ModemState& modem, std::string& text, float ti
       continue;
     }
     // A little past the limit, so that the silence really exceeds it.
-    ui.os.WaitForInput(std::clamp(timeout - elapsed + 0.001, 0.001, 0.05), WaitKind::Timed);
+    AwaitTime(ui, std::max(timeout - elapsed + 0.001, 0.001));
   }
   text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
   std::replace(text.begin(), text.end(), '\r', ' ');

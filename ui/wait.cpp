@@ -1,6 +1,7 @@
 #include "ui/wait.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "calls/delay.h"
 
@@ -14,10 +15,21 @@ KeyCode InKey(Ui& ui) {
   return k;
 }
 
-void AwaitUser(Ui& ui) { ui.os.WaitForInput(kPollSeconds, WaitKind::User); }
+namespace {
+
+// Seconds until just past the next whole second of the time of day, when a
+// clock on the screen turns over; input ends the wait sooner.
+double UntilNextSecond(Ui& ui) {
+  const double t = ui.os.TimeOfDay();
+  return 1.0 - std::fmod(std::max(t, 0.0), 1.0) + kPastTheSecond;
+}
+
+}  // namespace
+
+void AwaitUser(Ui& ui) { ui.os.WaitForInput(UntilNextSecond(ui), WaitKind::User); }
 
 void AwaitTime(Ui& ui, double remaining) {
-  ui.os.WaitForInput(std::clamp(remaining, 0.0, kPollSeconds), WaitKind::Timed);
+  ui.os.WaitForInput(std::clamp(remaining, 0.0, UntilNextSecond(ui)), WaitKind::Timed);
 }
 
 void MouseReset(Ui& ui, int16_t& buttons) {

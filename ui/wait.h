@@ -11,9 +11,12 @@
 
 namespace korva {
 
-// How long one pass of a polling loop sleeps when nothing has arrived. Input
-// ends the sleep at once, so this costs no reaction time.
-constexpr double kPollSeconds = 0.05;
+// A polling loop's pass sleeps until input arrives, its deadline comes, or
+// the time of day turns to the next second (the clocks on the screen show
+// seconds), whichever is first: an idle program wakes once a second. The wake
+// comes this long after the turn, so that the clock read then shows the new
+// second.
+constexpr double kPastTheSecond = 0.002;
 
 // The next key from the keyboard buffer without waiting; 0 when there is none.
 KeyCode InKey(Ui& ui);
