@@ -84,12 +84,12 @@ void CollectModemResponse(Ui& ui, ModemState& modem, std::string& text, float ti
   double start = ui.os.TimeOfDay();
   const double began = start;
   for (;;) {
-    const double elapsed = Elapsed(ui, start);
-    if (elapsed > timeout) break;
     // A line that never falls silent (a flood, or a byte every 0.3 s) ends
     // the answer all the same, so that the caller sees keys again.
     if (Elapsed(ui, began) >= kLongestAnswerSeconds) break;
     ui.os.Pump();
+    // What has arrived is read before the silence is judged: bytes that came
+    // during the last wait end the silence, they are not left for later.
     if (int waiting = ui.os.SerialWaiting(); waiting > 0) {
       // What goes past the longest answer is read and dropped.
       const std::string got = ui.os.SerialRead(waiting);
@@ -98,6 +98,8 @@ void CollectModemResponse(Ui& ui, ModemState& modem, std::string& text, float ti
       start = ui.os.TimeOfDay();
       continue;
     }
+    const double elapsed = Elapsed(ui, start);
+    if (elapsed > timeout) break;
     // A little past the limit, so that the silence really exceeds it.
     AwaitTime(ui, std::max(timeout - elapsed + 0.001, 0.001));
   }

@@ -225,9 +225,11 @@ bool LinuxPlatform::TakeInput() {
     if (in.resized) term_.Show(screen);
     arrived = in.arrived || in.resized;
   }
-  const int before = serial_.Waiting();
+  // Counted before the line is read, so that bytes this read brings in count
+  // as arrived and end the wait.
+  const int before = serial_.Kept();
   serial_.Poll();
-  return arrived || serial_.Waiting() > before;
+  return arrived || serial_.Kept() > before;
 }
 
 void LinuxPlatform::Pump() {

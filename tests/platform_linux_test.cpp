@@ -325,6 +325,45 @@ TEST(PlatformLinuxPtyTest, EndingRestoresTheTerminalThenPrints) {
   }
 }
 
+// Bytes the line received and the program has not yet taken in end a wait at
+// once, and so do bytes that arrive during one; a wait with nothing arriving
+// lasts its time. The line is a second pseudo-terminal whose other side the
+// child writes itself. (Bounds only tell a wait from none.)
+TEST(PlatformLinuxPtyTest, SerialInputEndsAWait) {
+  int line = -1, device = -1;
+  char name[256];
+  ASSERT_EQ(openpty(&line, &device, name, nullptr, nullptr), 0);
+  ScopedEnv com1("KORVA_COM1", name);
+  const PtyRun run = RunOnPty([&](Platform& os) {
+    using Clock = std::chrono::steady_clock;
+    auto waited = [&](double seconds) {
+      const Clock::time_point start = Clock::now();
+      os.WaitForInput(seconds, WaitKind::Timed);
+      return std::chrono::duration<double>(Clock::now() - start).count();
+    };
+    if (os.SerialOpen(1, "COM1:1200 ,,,,OP6000") != 0) _exit(10);
+    os.WaitForInput(0.05, WaitKind::Timed);  // takes the terminal
+    (void)!write(line, "OK\r\n", 4);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (waited(5) > 2.5) _exit(11);  // the bytes waiting did not end the wait
+    if (os.SerialRead(os.SerialWaiting()) != "OK\r\n") _exit(12);
+    std::thread later([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      (void)!write(line, "BUSY\r\n", 6);
+    });
+    const double during = waited(5);
+    later.join();
+    if (during > 2.5) _exit(13);  // the bytes arriving did not end the wait
+    if (os.SerialRead(os.SerialWaiting()) != "BUSY\r\n") _exit(14);
+    if (waited(0.3) < 0.25) _exit(15);  // nothing arriving: the whole wait
+    os.Exit(0, {});
+  });
+  close(line);
+  close(device);
+  ASSERT_TRUE(WIFEXITED(run.status));
+  EXPECT_EQ(WEXITSTATUS(run.status), 0) << "see the _exit codes in the test";
+}
+
 TEST(PlatformLinuxPtyTest, EndingSignals) {
   const struct {
     const char* name;
