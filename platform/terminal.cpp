@@ -202,6 +202,10 @@ bool Terminal::Create(std::string& error) {
   if (colourWanted_ && has_colors() && start_color() == OK) {
     if (COLORS >= 16 && COLOR_PAIRS >= PairCount(ColourDepth::Sixteen)) {
       depth_ = ColourDepth::Sixteen;
+      // Every cell is drawn with a pair of its own, so pair 0 is only what
+      // ncurses goes back to after each update: the terminal's own colours
+      // say that in one sequence, where white on black takes three.
+      use_default_colors();
     } else if (COLORS >= 8 && COLOR_PAIRS >= PairCount(ColourDepth::Eight)) {
       depth_ = ColourDepth::Eight;
       assume_default_colors(COLOR_WHITE, COLOR_BLACK);
@@ -371,7 +375,10 @@ void Terminal::Show(const Screen& s) {
     for (const Span& span : ChangedSpans(shown_, s.image)) DrawSpan(s.image, span);
   }
   shown_ = s.image;
-  PlaceCursor(s);
+  // A hidden cursor is left where the last cell written put it: moving it
+  // would cost bytes for every change and show nothing.
+  leaveok(stdscr, mode == 0 ? TRUE : FALSE);
+  if (mode != 0) PlaceCursor(s);
   wnoutrefresh(stdscr);
   doupdate();
   if (mode != 0 && cursorMode_ != mode) {
