@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "tests/test_dir.h"
+#include "tests/test_names.h"
 #include "tests/ui_fixture.h"
 #include "ui/console.h"
 #include "ui/wait.h"
@@ -18,6 +19,7 @@ namespace korva {
 namespace {
 
 using testing::TempDir;
+using testing::NameByText;
 
 const std::string kHeading =
     std::string(80, '=') + "\r\n" + std::string(35, ' ') + "KORVA LOG\r\n" + std::string(80, '=') +
@@ -117,6 +119,8 @@ struct FailureCase {
   std::string fileAfter;  // "-" for no file
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
+
 class CallLogFailure : public CallLog, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(CallLogFailure, IsShownForFourSecondsAndLogsNothing) {
@@ -133,7 +137,7 @@ TEST_P(CallLogFailure, IsShownForFourSecondsAndLogsNothing) {
   const double start = os.Now();
   EXPECT_FALSE(Log());
   EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
-  EXPECT_GE(os.Now() - shownFor, 4.0) << c.what;
+  EXPECT_GE(os.Now() - shownFor, 4.0 - 1e-6) << c.what;  // to the clock's rounding
   EXPECT_LT(os.Now() - start, 4.5) << c.what;
   EXPECT_EQ(os.sounds.size(), c.beeps ? 1u : 0u) << c.what;
   EXPECT_EQ(Exists() ? File() : "-", c.fileAfter) << c.what;
@@ -164,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](CallLog& t) {
                                     std::filesystem::create_directory(t.tmp / "KORVA.LOG");
                                   },
-                                  "   Can not open log file  ", true, "-"}));
+                                  "   Can not open log file  ", true, "-"}),
+    NameByText<&FailureCase::what>{});
 
 TEST_F(CallLog, ABadPathCannotOpenTheLog) {
   std::string shown;

@@ -18,10 +18,13 @@ KeyCode InKey(Ui& ui) {
 namespace {
 
 // Seconds until just past the next whole second of the time of day, when a
-// clock on the screen turns over; input ends the wait sooner.
+// clock on the screen turns over; input ends the wait sooner. While a button
+// is held the loops repeat what it does, and wake often for it.
 double UntilNextSecond(Ui& ui) {
   const double t = ui.os.TimeOfDay();
-  return 1.0 - std::fmod(std::max(t, 0.0), 1.0) + kPastTheSecond;
+  const double next = 1.0 - std::fmod(std::max(t, 0.0), 1.0) + kPastTheSecond;
+  const bool held = ui.os.pointer.down[kLeftButton] || ui.os.pointer.down[kRightButton];
+  return held ? std::min(next, kHeldButtonPoll) : next;
 }
 
 }  // namespace

@@ -17,6 +17,9 @@ namespace korva {
 // comes this long after the turn, so that the clock read then shows the new
 // second.
 constexpr double kPastTheSecond = 0.002;
+// How often a loop wakes while a mouse button is held (a held button repeats
+// its action, and no event comes to say that time has passed).
+constexpr double kHeldButtonPoll = 0.05;
 
 // The next key from the keyboard buffer without waiting; 0 when there is none.
 KeyCode InKey(Ui& ui);
