@@ -81,6 +81,9 @@ int16_t OpenDirectoryFile(Ui& ui, DirectoryState& dir, const std::string& fileNa
     Trap(ui, e);
     return static_cast<int16_t>(e);
   }
+  // Held for as long as the file is open here, so that two programs never
+  // both write it and lose each other's saves.
+  dir.BrowseOnly = dir.file.TryLock() == err::FileAlreadyOpen;
   dir.RecordBuffer.fill(0);
   size_t got = 0;
   e = dir.file.ReadAt(0, dir.RecordBuffer.data(), kRecordSize, got);
@@ -104,6 +107,7 @@ int16_t CreateDirectoryFile(Ui& ui, DirectoryState& dir, const std::string& path
     Trap(ui, e);
     return static_cast<int16_t>(e);
   }
+  dir.BrowseOnly = dir.file.TryLock() == err::FileAlreadyOpen;
   dir.RecordBuffer = NewHeaderRecord();
   if (!WriteRecord(ui, dir, 1)) return ui.trap.ErrCode;
   return 0;

@@ -53,6 +53,9 @@ struct DirectoryState {
   int32_t FileRecords = 0;
   // Entries whose record could not be read; they are held blank.
   int32_t UnreadableRecords = 0;
+  // Another program (a second KORVA, an import) holds the file's lock: it is
+  // shown for browsing, and nothing in it is changed from here.
+  bool BrowseOnly = false;
 };
 
 Field BlankField();
@@ -75,7 +78,9 @@ Record NewHeaderRecord();
 
 // Opens and validates a directory file (the full name with ".DIR"). Returns 0
 // with the file open, record 1 in RecordBuffer and RecordCount set; otherwise
-// an error number, or 999 for a file that is not a directory file.
+// an error number, or 999 for a file that is not a directory file. The open
+// file holds the lock that keeps other programs from writing it; when another
+// program holds that lock, the file opens with BrowseOnly set.
 int16_t OpenDirectoryFile(Ui& ui, DirectoryState& dir, const std::string& fileName);
 
 // Creates `pathAndName` + ".DIR" with its header record and leaves it open.

@@ -19,6 +19,7 @@
 #include "ui/beeps.h"
 #include "ui/console.h"
 #include "ui/makewind.h"
+#include "ui/msgbox.h"
 #include "ui/poplist.h"
 #include "ui/title.h"
 #include "ui/wait.h"
@@ -42,6 +43,12 @@ enum MenuItem : int16_t {
   kUtilities,
   kQuit,
 };
+
+// A directory file another program holds the lock of is only browsed here.
+constexpr const char* kBrowseOnlyMessage =
+    "Directory in use by another program: it can be browsed but not changed";
+constexpr const char* kUpdateRefusedMessage =
+    " Directory in use by another program: changes are not possible now ";
 
 // Where the loop goes next.
 enum class Stage { Choose, Load, MenuFull, MenuAfterBrowse, MenuList, Browse, TryAgain };
@@ -132,6 +139,7 @@ void MenuRedraw(Program& p) {
     ShowMessage(ui, "No modem connected..Program can be used as a phone directory only");
     WaitOrEscape(ui, 2);
   }
+  if (p.dir.BrowseOnly) ShowMessage(ui, kBrowseOnlyMessage);
   if (p.dir.SelectedEntry != 0) ShowPanel(p);
 }
 
@@ -247,6 +255,11 @@ Stage RepeatTheSearch(Program& p) { return Search(p, true); }
 // A selection left behind by the update menu means the file changed on disk,
 // and it is loaded again.
 Stage UpdateTheDirectory(Program& p) {
+  if (p.dir.BrowseOnly) {
+    ErrorBeep(p.ui);
+    PressAnyKeyBox(p.ui, kUpdateRefusedMessage, 0);
+    return Stage::MenuFull;
+  }
   DirectoryUpdate(p.ui, p.dir, p.deleted, p.selection, p.start.DirPath + p.start.DirName);
   return p.dir.SelectedEntry != 0 ? Stage::Load : Stage::MenuFull;
 }

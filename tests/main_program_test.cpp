@@ -5,6 +5,7 @@
 #include "main/quit.h"
 #include "main/startup.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "tests/program_fixture.h"
 #include "ui/text.h"
 
@@ -403,6 +404,45 @@ TEST(ErrorTrap, EachHandlerContinuesAfterItsOwnNumbers) {
   ErrorTrap printing{0, Handler::Printing};
   EXPECT_TRUE(Trap(printing, os, 27));
   EXPECT_FALSE(Trap(printing, os, 57));  // the job ends; the program goes on
+}
+
+// Two programs on one directory file never both write it: the first holds its
+// lock for as long as it has the file open; the second browses and says so,
+// and its update menu refuses.
+TEST_F(MainProgram, AFileAnotherProgramHoldsIsOnlyBrowsed) {
+  tmp.Write("PHONE.DIR", testing::DirectoryWith(kTen));
+  const std::string before = tmp.Read("PHONE.DIR");
+  HostFile other;
+  ASSERT_EQ(other.OpenHost(tmp.path() + "/PHONE.DIR", FileMode::Random), 0);
+  ASSERT_EQ(other.TryLock(), 0);
+  std::string message, box;
+  os.Then([&] { message = MessageLine(); })
+      .Keys({key::Home, key::Down, key::Down, key::Down, key::Down, key::Down, key::Enter})
+      .Then([&] {
+        for (int row = 1; row <= 25; ++row) {
+          if (os.Row(row).find("Directory in use") != std::string::npos) box = os.Row(row);
+        }
+      })
+      .Key(key::Enter);
+  ASSERT_EQ(Run({"/STANDALONE", "PHONE"}), Ending::ScriptEnded);
+  EXPECT_NE(message.find("Directory in use by another program: it can be browsed but not changed"),
+            std::string::npos) << message;
+  EXPECT_NE(box.find(" Directory in use by another program: changes are not possible now "),
+            std::string::npos) << box;
+  EXPECT_EQ(MenuHighlight(), 3);  // back in the menu as after any return to it
+  EXPECT_EQ(tmp.Read("PHONE.DIR"), before);
+}
+
+TEST_F(MainProgram, TheOpenFileIsLockedAgainstOtherWriters) {
+  tmp.Write("PHONE.DIR", testing::DirectoryWith(kTen));
+  int second = -1;
+  os.Then([&] {
+    HostFile other;
+    if (other.OpenHost(tmp.path() + "/PHONE.DIR", FileMode::Random) == 0) second = other.TryLock();
+  });
+  ASSERT_EQ(Run({"/STANDALONE", "PHONE"}), Ending::ScriptEnded);
+  EXPECT_EQ(second, err::FileAlreadyOpen);
+  EXPECT_FALSE(p.dir.BrowseOnly);
 }
 
 }  // namespace
