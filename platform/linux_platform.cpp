@@ -25,6 +25,7 @@
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/printer.h"
 #include "platform/serial.h"
 #include "platform/signals.h"
 #include "platform/sound.h"
@@ -127,6 +128,9 @@ class LinuxPlatform final : public Platform {
   int SerialWaiting() override;
   std::string SerialRead(int count) override;
 
+  int PrinterWrite(const std::string& bytes) override;
+  int PrinterEnd() override;
+
  private:
   void TakeTerminal();
   void GiveBackTerminal();
@@ -143,6 +147,7 @@ class LinuxPlatform final : public Platform {
   Terminal term_;
   Sound sound_;
   SerialPort serial_;
+  Printer printer_{[this] { HandleSignals(); }, [this](double s) { Rest(s); }};
   bool serialHungUp_ = false;  // the line reports a hang-up: no use waiting on it
   bool playing_ = false;
   std::string programDir_;
@@ -161,6 +166,9 @@ LinuxPlatform::LinuxPlatform(int argc, char** argv)
   programDir_ = FindProgramDir(argc > 0 && argv != nullptr ? argv[0] : nullptr);
   ChooseCharacterSet();
   signals::Install();
+  // A printer command that ends early makes the next write fail (EPIPE), which
+  // the print job reports; the signal must not end the program.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 LinuxPlatform::~LinuxPlatform() {
@@ -345,9 +353,11 @@ int LinuxPlatform::Exec(const std::string& hostPath, int flag) {
   words.push_back(const_cast<char*>(hostPath.c_str()));
   for (std::string& arg : args) words.push_back(arg.data());
   words.push_back(nullptr);
+  std::signal(SIGPIPE, SIG_DFL);  // an ignored signal would stay ignored in the new program
   execv(hostPath.c_str(), words.data());
 
   const int failure = errno;
+  std::signal(SIGPIPE, SIG_IGN);
   unsetenv(kLaunchFlagVariable);
   if (wasUp) TakeTerminal();
   return ErrorFromErrno(failure);
@@ -398,6 +408,18 @@ std::string LinuxPlatform::SerialRead(int count) {
   if (count <= 0) return {};
   serial_.Poll();
   return serial_.Read(count);
+}
+
+int LinuxPlatform::PrinterWrite(const std::string& bytes) {
+  // The screen that goes with the job (its printing window) is on the terminal
+  // before a printer that stalls can hold the program up.
+  Present();
+  return printer_.Write(bytes, PrinterTargetFrom(std::getenv("KORVA_PRINTER")));
+}
+
+int LinuxPlatform::PrinterEnd() {
+  Present();
+  return printer_.End();
 }
 
 }  // namespace

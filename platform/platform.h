@@ -189,6 +189,17 @@ class Platform {
   virtual int RenameFile(const std::string& hostFrom, const std::string& hostTo);
   // Flushes a directory's entries (names created, renamed, removed) to disk.
   virtual int SyncDirectory(const std::string& hostDir);
+
+  // --- Printer -----------------------------------------------------------
+  // Sends bytes to the printer; a job's first bytes open the channel. Returns 0
+  // or an error number (25 device fault, 27 out of paper, 24 device timeout).
+  virtual int PrinterWrite(const std::string& bytes) {
+    (void)bytes;
+    return 25;
+  }
+  // Ends the job: the channel closes, so a spooler sees one job per listing.
+  // Returns 0 or an error number (25 for a printer command that failed).
+  virtual int PrinterEnd() { return 0; }
 };
 
 // Ends the program through the platform; for callers that must not go on.
