@@ -8,17 +8,21 @@ namespace {
 
 // The cursor stands one past the last column after a character was printed
 // there; the next character goes to the next row.
-void ScrollUp(Screen& s) {
+void ScrollUp(Screen& s, int top, int bottom) {
   auto& cells = s.image.cells;
-  std::copy(cells.begin() + kScreenCols, cells.end(), cells.begin());
-  std::fill(cells.end() - kScreenCols, cells.end(), Cell{' ', 7});
+  const auto first = cells.begin() + (top - 1) * kScreenCols;
+  const auto end = cells.begin() + bottom * kScreenCols;
+  std::copy(first + kScreenCols, end, first);
+  std::fill(end - kScreenCols, end, Cell{' ', 7});
 }
 
 void NewLine(Ui& ui) {
   Screen& s = ui.os.screen;
   s.cursorCol = 1;
-  if (s.cursorRow >= kScreenRows) {
-    ScrollUp(s);
+  if (s.cursorRow == ui.con.areaBottom) {
+    ScrollUp(s, ui.con.areaTop, ui.con.areaBottom);
+  } else if (s.cursorRow >= kScreenRows) {
+    ScrollUp(s, 1, kScreenRows);
     s.cursorRow = kScreenRows;
   } else {
     ++s.cursorRow;
@@ -62,8 +66,18 @@ void PrintLine(Ui& ui, std::string_view text) {
 
 void ClearScreen(Ui& ui) {
   const Cell blank{' ', AttributeOf(ui.con.fore, ui.con.back)};
-  ui.os.screen.image.cells.fill(blank);
-  Locate(ui, 1, 1);
+  auto& cells = ui.os.screen.image.cells;
+  std::fill(cells.begin() + (ui.con.areaTop - 1) * kScreenCols,
+            cells.begin() + ui.con.areaBottom * kScreenCols, blank);
+  Locate(ui, ui.con.areaTop, 1);
+}
+
+void SetTextArea(Ui& ui, int top, int bottom) {
+  top = std::clamp(top, 1, kScreenRows);
+  bottom = std::clamp(bottom, top, kScreenRows);
+  ui.con.areaTop = top;
+  ui.con.areaBottom = bottom;
+  Locate(ui, top, 1);
 }
 
 void ShowCursor(Ui& ui, bool visible) { ui.os.screen.cursorVisible = visible; }

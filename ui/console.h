@@ -22,7 +22,12 @@ void Print(Ui& ui, std::string_view text);
 // Prints and ends the line: the cursor goes to column 1 of the next row.
 void PrintLine(Ui& ui, std::string_view text);
 // Fills the screen with blanks in the current colours; the cursor goes home.
+// Fills the text area (the whole screen unless SetTextArea narrowed it) with
+// blanks in the current colours; the cursor goes to its first row.
 void ClearScreen(Ui& ui);
+// Makes rows top-bottom the text area: printing past its last row scrolls only
+// these rows. SetTextArea(ui, 1, 25) gives the whole screen back.
+void SetTextArea(Ui& ui, int top, int bottom);
 void ShowCursor(Ui& ui, bool visible);
 void SetCursorShape(Ui& ui, CursorShape shape);
 

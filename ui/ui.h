@@ -23,6 +23,8 @@ constexpr const char* kCompileDate = "Jan. 2, 1991";
 struct Console {
   int fore = 7;
   int back = 0;
+  int areaTop = 1;  // the text area: the rows that printing scrolls and clearing clears
+  int areaBottom = kScreenRows;
 };
 
 // The mouse layer's own state.
