@@ -23,6 +23,7 @@
 #include "ui/poplist.h"
 #include "ui/title.h"
 #include "ui/wait.h"
+#include "utilities/utilmenu.h"
 
 namespace korva {
 
@@ -289,6 +290,12 @@ Stage GetNewDirectory(Program& p) {
   return Stage::Choose;
 }
 
+Stage Utilities(Program& p) {
+  PrintContext c{p.ui, p.printing, p.dir, p.deleted, p.selection};
+  UtilitiesMenu(c, p.start.ConfigPath);
+  return Stage::MenuFull;
+}
+
 [[noreturn]] Stage QuitThisProgram(Program& p) {
   QuitProgram(p);
 }
@@ -329,7 +336,7 @@ constexpr MainMenu kMainMenu = {
         {kLogCall, "LOG THIS CALL", LogThisCall},
         {kNewDirectory, "GET NEW DIRECTORY", GetNewDirectory},
         {kSetup, "PROGRAM SETUP AND INFO", kNotBuiltYet},
-        {kUtilities, "UTILITIES", kNotBuiltYet},
+        {kUtilities, "UTILITIES", Utilities},
         {kQuit, "QUIT THIS PROGRAM", QuitThisProgram},
     }},
 };

@@ -14,6 +14,7 @@
 #include "modem/modem.h"
 #include "modem/selection.h"
 #include "platform/platform.h"
+#include "printing/printmenu.h"
 #include "setup/palette.h"
 #include "setup/settings.h"
 #include "ui/searchlist.h"
@@ -57,6 +58,7 @@ struct ProgramState {
   ModemState modem;
   MainLoopState loop;
   CallNotes notes;  // the call notes, kept from call to call
+  PrintingState printing;
 };
 
 // The state with the platform it runs on and the toolkit that lends its

@@ -1,0 +1,129 @@
+#include "printing/label.h"
+
+#include "ui/console.h"
+#include "ui/editline.h"
+#include "ui/makewind.h"
+#include "ui/menu123.h"
+#include "ui/msgbox.h"
+#include "ui/text.h"
+#include "ui/title.h"
+#include "ui/wait.h"
+
+namespace korva {
+
+namespace {
+
+constexpr int kLabelIndent = 1;
+constexpr int kEnvelopeIndent = 32;
+constexpr int kAddressLeft = 25, kAddressRight = 56, kAddressWidth = 32;
+
+const std::array<std::string, 3> kLabelDescriptions = {
+    "Cancel and return to main menu", "Print mailing label", "Address an envelope"};
+
+std::string Bytes(const Field& f) { return std::string(f.begin(), f.end()); }
+
+// One label or envelope as one printer job. A failed line does not stop the
+// rest: every failure is recorded and skipped, then reported once.
+void PrintOneAddress(PrintContext& c, PrintMenuState& m, bool envelope) {
+  Ui& ui = c.ui;
+  PrinterState& pr = c.state.printer;
+  ui.trap.ErrCode = 0;
+  ui.trap.handler = Handler::Printing;
+  if (envelope) {
+    for (const std::string& line : ui.settings.ReturnAddress) PrinterLine(ui, pr, line);
+    for (int i = 0; i < 4; ++i) PrinterLine(ui, pr, "");
+  }
+  const DirEntry& e = c.dir.Entries[static_cast<size_t>(c.dir.SelectedEntry)];
+  PrintAddressLines(ui, pr, e, envelope ? kEnvelopeIndent : kLabelIndent);
+  // After a failed line the printer gets the reset, within the same job.
+  EndPrinterJob(ui, pr, ui.trap.ErrCode != 0);
+  if (ui.trap.ErrCode == 0) return;
+  ShowPrinterError(ui);
+  m.nextHighlight = 6;
+  FinishJobScreen(ui);
+}
+
+bool EndsReturnAddressLine(KeyCode k) {
+  return k == key::Enter || k == key::Esc || k == key::Up || k == key::Down || k == key::F10;
+}
+
+void DrawReturnAddress(Ui& ui, const std::array<std::string, 4>& lines) {
+  const Palette& p = ui.palette;
+  SetColour(ui, p.WindowFore, p.WindowBack);
+  MakeWindow(ui, 12, kAddressLeft, 15, kAddressRight, 1, p.WindowFore, p.WindowBack, 0, 1,
+             "RETURN ADDRESS");
+  for (int n = 1; n <= 4; ++n) {
+    Locate(ui, 11 + n, kAddressLeft);
+    Print(ui, lines[static_cast<size_t>(n - 1)].substr(0, kAddressWidth));
+  }
+  ShowCursor(ui, false);
+}
+
+// Edits the lines until Esc (true) or F10 (false, to clear them).
+bool EditAddressLines(Ui& ui, std::array<std::string, 4>& lines) {
+  int current = 1;
+  for (;;) {
+    std::string& line = lines[static_cast<size_t>(current - 1)];
+    Locate(ui, 11 + current, kAddressLeft);
+    KeyCode k = 0;
+    do {
+      EditLine(ui, line, kAddressLeft, kAddressRight, k);
+    } while (!EndsReturnAddressLine(k));
+    if (k == key::Esc) return true;
+    std::string shown = line.substr(0, kAddressWidth);
+    shown.resize(kAddressWidth, ' ');
+    Locate(ui, 11 + current, kAddressLeft);
+    Print(ui, shown);
+    if (k == key::F10) return false;
+    current = k == key::Up ? (current == 1 ? 4 : current - 1) : current % 4 + 1;
+  }
+}
+
+}  // namespace
+
+void PrintAddressLines(Ui& ui, PrinterState& printer, const DirEntry& entry, int indent) {
+  for (const Field* f : {&entry.Name, &entry.Addr1, &entry.Addr2, &entry.Addr3}) {
+    std::string text = Bytes(*f);
+    if (ui.settings.UpperCaseLabels != 0) text = UpperCase(text);
+    PrinterLineAt(ui, printer, indent, text);
+  }
+  PrinterLine(ui, printer, "");
+  PrinterLine(ui, printer, "");
+}
+
+void PrintSelectedEntry(PrintContext& c, PrintMenuState& m) {
+  Ui& ui = c.ui;
+  ShowMainScreen(ui);
+  ShowMessage(ui, "Press F10 or right mouse button to print");
+  ShowSelection(ui, c.dir, c.deleted, c.selection, -1);
+  KeyCode k = 0;
+  WaitKeyOrButton(ui, k);
+  if (k != key::F10) {
+    ShowMainScreen(ui);
+    return;
+  }
+  do {
+    ShowMessage(ui, "");
+    std::string menu = "CANCEL  MAILING_LABEL  ENVELOPE";
+    int16_t count = 0, cancelled = 0;
+    BarMenu(ui, menu, 7, ui.palette.MenuFore, ui.palette.MenuBack, count, kLabelDescriptions,
+            m.printChoice, cancelled);
+    if (m.printChoice == 2 || m.printChoice == 3) {
+      PrintOneAddress(c, m, m.printChoice == 3);
+      if (m.nextHighlight != 0) return;  // a printer error: back to the print menu
+    }
+  } while (m.printChoice != 1);
+  ShowMainScreen(ui);
+}
+
+void EditReturnAddress(Ui& ui, std::array<std::string, 4>& returnAddress) {
+  ShowMainScreen(ui);
+  ShowMessage(ui, "Enter or edit return address;   F10 to clear, ESC when done");
+  for (;;) {
+    DrawReturnAddress(ui, returnAddress);
+    if (EditAddressLines(ui, returnAddress)) return;
+    returnAddress = {};  // F10: all four lines cleared at once
+  }
+}
+
+}  // namespace korva

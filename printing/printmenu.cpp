@@ -1,0 +1,225 @@
+// The print menu and the three directory jobs. Entries are taken in name order;
+// each job shows the printing window, puts the printing handler in force and
+// tests `ErrCode` after every entry, and every entry can be the last one when a
+// key or a button asks to abort.
+#include "printing/printmenu.h"
+
+#include <array>
+
+#include "modem/prefixes.h"
+#include "printing/label.h"
+#include "printing/printlog.h"
+#include "ui/console.h"
+#include "ui/makewind.h"
+#include "ui/menu123.h"
+#include "ui/msgbox.h"
+#include "ui/text.h"
+#include "ui/title.h"
+#include "ui/wait.h"
+
+namespace korva {
+
+namespace {
+
+enum PrintItem : int16_t {
+  kCancel = 1,
+  kDirectoryLong,
+  kDirectoryShort,
+  kMailingLabels,
+  kLog,
+  kSelected,
+};
+
+const std::array<std::string, 6> kDescriptions = {
+    "Cancel and return to main menu",
+    "Print phone directory: names, addresses and numbers of every directory entry",
+    "Print phone directory: names and numbers only of every directory entry",
+    "Print mailing labels of every directory entry",
+    "Print the call log",
+    "Print address label from selected directory entry only",
+};
+
+constexpr const char* kDirectoryTitle = "K O R V A    D I R E C T O R Y";
+constexpr int kLongRule = 136;
+constexpr int kPageEnd = 59;  // a page is full when its line count reaches this
+
+std::string Bytes(const Field& f) { return std::string(f.begin(), f.end()); }
+
+const DirEntry& EntryInNameOrder(const DirectoryState& dir, int i) {
+  return dir.Entries[static_cast<size_t>(dir.SortIndex[static_cast<size_t>(i)].RecNo - 1)];
+}
+
+std::string ExpandedPhone(Ui& ui, const DirEntry& e) {
+  std::string phone = Bytes(e.Phone);
+  ExpandPrefixes(phone, ui.settings.Prefixes);
+  return phone;
+}
+
+void BeginJob(Ui& ui) {
+  ShowPrintingWindow(ui);
+  ui.trap.ErrCode = 0;
+  ui.trap.handler = Handler::Printing;
+}
+
+void DirectoryHeading(Ui& ui, PrinterState& pr, int width) {
+  const std::string rule(static_cast<size_t>(width), '=');
+  PrinterLine(ui, pr, rule);
+  PrinterLineAt(ui, pr, (width - 30) / 2, kDirectoryTitle);
+  PrinterLine(ui, pr, rule);
+}
+
+// The closing steps of both directory listings: reset and close, the error
+// (which leaves SELECTED highlighted), the screen.
+void EndListing(Ui& ui, PrinterState& pr, PrintMenuState& m) {
+  EndPrinterJob(ui, pr, true);
+  if (ui.trap.ErrCode != 0) {
+    ShowPrinterError(ui);
+    m.nextHighlight = kSelected;
+  }
+  FinishJobScreen(ui);
+}
+
+void PrintLongListing(PrintContext& c, PrintMenuState& m) {
+  Ui& ui = c.ui;
+  PrinterState& pr = c.state.printer;
+  BeginJob(ui);
+  pr.width = kWideLine;
+  PrinterReset(ui, pr);
+  PrinterCondensed(ui, pr);
+  DirectoryHeading(ui, pr, kLongRule);
+  int lines = 3;
+  for (int i = 1; i < c.dir.RecordCount; ++i) {
+    const DirEntry& e = EntryInNameOrder(c.dir, i);
+    PrinterLine(ui, pr,
+              Field33(Bytes(e.Name)) + " " + Field33(ExpandedPhone(ui, e)) + " " +
+                  Field33(Bytes(e.Note)));
+    PrinterLine(ui, pr,
+              Field33(Bytes(e.Addr1)) + " " + Field33(Bytes(e.Addr2)) + " " +
+                  Field33(Bytes(e.Addr3)));
+    PrinterLine(ui, pr, std::string(kLongRule, '-'));
+    if (ui.trap.ErrCode != 0) break;
+    lines += 3;
+    if (lines >= kPageEnd) {
+      PrinterFormFeed(ui, pr);
+      DirectoryHeading(ui, pr, kLongRule);
+      lines = 3;
+    }
+    if (AbortRequested(ui)) break;
+  }
+  PrinterFormFeed(ui, pr);
+  EndListing(ui, pr, m);
+}
+
+void PrintShortListing(PrintContext& c, PrintMenuState& m) {
+  Ui& ui = c.ui;
+  PrinterState& pr = c.state.printer;
+  BeginJob(ui);
+  PrinterReset(ui, pr);
+  DirectoryHeading(ui, pr, kNarrowLine);
+  int lines = 3;
+  for (int i = 1; i < c.dir.RecordCount; ++i) {
+    const DirEntry& e = EntryInNameOrder(c.dir, i);
+    PrinterLine(ui, pr, Bytes(e.Name) + " " + ExpandedPhone(ui, e));
+    lines += 1;
+    if (lines >= kPageEnd) {
+      PrinterFormFeed(ui, pr);
+      DirectoryHeading(ui, pr, kNarrowLine);
+      lines = 3;
+    }
+    if (ui.trap.ErrCode != 0) break;
+    if (AbortRequested(ui)) break;
+  }
+  PrinterFormFeed(ui, pr);
+  EndListing(ui, pr, m);
+}
+
+void PrintMailingLabels(PrintContext& c) {
+  Ui& ui = c.ui;
+  PrinterState& pr = c.state.printer;
+  BeginJob(ui);
+  for (int i = 1; i < c.dir.RecordCount; ++i) {
+    const DirEntry& e = EntryInNameOrder(c.dir, i);
+    PrintAddressLines(ui, pr, e, 1);
+    if (ui.trap.ErrCode != 0) break;
+    if (AbortRequested(ui)) {
+      ShowMainScreen(ui);
+      break;
+    }
+  }
+  // Labels follow one another on a strip: no form feed, no reset.
+  EndPrinterJob(ui, pr, false);
+  if (ui.trap.ErrCode != 0) ShowPrinterError(ui);
+  ShowMainScreen(ui);
+}
+
+void RunChoice(PrintContext& c, PrintMenuState& m, const std::string& configPath) {
+  switch (m.printChoice) {
+    case kDirectoryLong:
+      PrintLongListing(c, m);
+      break;
+    case kDirectoryShort:
+      PrintShortListing(c, m);
+      break;
+    case kMailingLabels:
+      PrintMailingLabels(c);
+      break;
+    case kLog:
+      PrintCallLog(c, m, configPath);
+      break;
+    case kSelected:
+      PrintSelectedEntry(c, m);
+      break;
+    case 0:  // Esc: the menu again with CANCEL highlighted
+      m.nextHighlight = kCancel;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void ShowPrintingWindow(Ui& ui) {
+  const Palette& p = ui.palette;
+  ShowMainScreen(ui);
+  MakeWindow(ui, 13, 18, 13, 62, 1, p.WindowFore, p.WindowBack, 1, 1, "");
+  Locate(ui, 13, 18);
+  SetColour(ui, p.WindowFore, p.WindowBack);
+  Print(ui, "Printing....press any key or button to abort");
+}
+
+void ShowPrinterError(Ui& ui) { PressAnyKeyBox(ui, "PRINTER ERROR", 3); }
+
+bool AbortRequested(Ui& ui) {
+  int16_t code = 0;
+  PollKeyOrButton(ui, code);
+  if (code == 0) return false;
+  PressAnyKeyBox(ui, "Printing canceled", 2);
+  return true;
+}
+
+void FinishJobScreen(Ui& ui) {
+  SetTextArea(ui, 1, kScreenRows);
+  ui.trap.handler = Handler::Main;
+  ShowMainScreen(ui);
+}
+
+void PrintMenu(PrintContext& c, const std::string& configPath) {
+  Ui& ui = c.ui;
+  ShowMainScreen(ui);
+  PrintMenuState m;
+  do {
+    WaitButtonsUp(ui);
+    if (m.nextHighlight != 0) m.printChoice = m.nextHighlight;
+    std::string menu = "CANCEL  DIRECTORY_LONG  DIRECTORY_SHORT  MAILING_LABELS  LOG";
+    if (c.dir.SelectedEntry > 0) menu += "  SELECTED";
+    int16_t count = 0, cancelled = 0;
+    BarMenu(ui, menu, 7, ui.palette.MenuFore, ui.palette.MenuBack, count, kDescriptions,
+            m.printChoice, cancelled);
+    m.nextHighlight = 0;
+    RunChoice(c, m, configPath);
+  } while (m.printChoice != kCancel);
+  ui.trap.handler = Handler::Main;
+}
+
+}  // namespace korva

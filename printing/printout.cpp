@@ -1,0 +1,97 @@
+#include "printing/printout.h"
+
+#include <algorithm>
+
+#include "ui/text.h"
+
+namespace korva {
+
+namespace {
+
+constexpr const char* kLineEnd = "\r\n";
+constexpr const char* kResetCode = "\x1b@";
+constexpr char kCondensedCode = 15;
+constexpr char kFormFeed = 12;
+
+void BeginJob(Ui& ui, PrinterState& printer) {
+  if (printer.jobStarted) return;
+  const std::string format = UpperCase(ui.os.GetEnv("KORVA_PRINTER_FORMAT").value_or(""));
+  printer.textOnly = format == "TEXT";
+  printer.jobStarted = true;
+}
+
+void Send(Ui& ui, PrinterState& printer, const std::string& bytes) {
+  BeginJob(ui, printer);
+  Trap(ui, ui.os.PrinterWrite(bytes));
+}
+
+// A control code and its line end; a text printer gets only the line end.
+void SendCode(Ui& ui, PrinterState& printer, const std::string& code, bool escp) {
+  BeginJob(ui, printer);
+  std::string bytes = escp && printer.textOnly ? "" : code;
+  printer.column = 0;
+  Send(ui, printer, bytes + kLineEnd);
+}
+
+char Printable(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u < 32 || u == 127 ? ' ' : c;
+}
+
+// The text with the breaks the printer channel puts in at the line width.
+std::string Wrapped(PrinterState& printer, const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  for (char c : text) {
+    if (printer.column >= printer.width) {
+      out += kLineEnd;
+      printer.column = 0;
+    }
+    out += Printable(c);
+    ++printer.column;
+  }
+  return out;
+}
+
+}  // namespace
+
+void PrinterLine(Ui& ui, PrinterState& printer, const std::string& text) {
+  std::string bytes = Wrapped(printer, text) + kLineEnd;
+  printer.column = 0;
+  Send(ui, printer, bytes);
+}
+
+void PrinterLineAt(Ui& ui, PrinterState& printer, int column, const std::string& text) {
+  const int blanks = std::max(column - 1 - printer.column, 0);
+  PrinterLine(ui, printer, std::string(static_cast<size_t>(blanks), ' ') + text);
+}
+
+void PrinterReset(Ui& ui, PrinterState& printer) { SendCode(ui, printer, kResetCode, true); }
+
+void PrinterCondensed(Ui& ui, PrinterState& printer) {
+  SendCode(ui, printer, std::string(1, kCondensedCode), true);
+}
+
+void PrinterFormFeed(Ui& ui, PrinterState& printer) {
+  SendCode(ui, printer, std::string(1, kFormFeed), false);
+}
+
+void EndPrinterJob(Ui& ui, PrinterState& printer, bool reset) {
+  if (!printer.jobStarted) return;
+  if (reset) {
+    const int16_t before = ui.trap.ErrCode;
+    PrinterReset(ui, printer);
+    ui.trap.ErrCode = before;
+  }
+  Trap(ui, ui.os.PrinterEnd());
+  printer.jobStarted = false;
+  printer.column = 0;
+}
+
+std::string Field33(const std::string& text) {
+  std::string field = text.substr(0, 33);
+  field.resize(33, ' ');
+  return field;
+}
+
+}  // namespace korva
