@@ -267,6 +267,27 @@ int FakePlatform::AppendFile(const std::string& hostPath, const std::string& byt
   return AppendHostFile(hostPath, bytes, create);
 }
 
+int FakePlatform::PrinterWrite(const std::string& bytes) {
+  if (!printJobOpen) {
+    printJobOpen = true;
+    printing.clear();
+    jobStartScreens.push_back(screen.image);
+  }
+  Advance(printerSecondsPerWrite);
+  if (printerWritesBeforeFailure == 0) return printerFailure;
+  if (printerWritesBeforeFailure > 0) --printerWritesBeforeFailure;
+  printing += bytes;
+  return 0;
+}
+
+int FakePlatform::PrinterEnd() {
+  if (!printJobOpen) return 0;
+  printJobOpen = false;
+  printJobs.push_back(printing);
+  printing.clear();
+  return printerEndFailure;
+}
+
 void FakePlatform::Sleep(double seconds) {
   if (onSleep) onSleep();
   Advance(seconds);

@@ -124,6 +124,16 @@ class FakePlatform : public Platform {
   int appendError = 0;
   std::vector<std::string> appends;  // bytes of every append asked for
 
+  // --- The captured printer ---
+  std::vector<std::string> printJobs;      // the bytes of every ended job, in order
+  std::string printing;                    // the bytes of the job still open
+  bool printJobOpen = false;
+  std::vector<ScreenImage> jobStartScreens;  // the screen as each job's first bytes went out
+  int printerWritesBeforeFailure = -1;     // writes that succeed, then every one fails; -1 none
+  int printerFailure = 25;                 // what a failing write returns
+  int printerEndFailure = 0;               // what ending a job returns (a failed command)
+  double printerSecondsPerWrite = 0;       // a slow printer: each write takes this long
+
   // --- Platform ---
   void Pump() override;
   void WaitForInput(double seconds, WaitKind kind) override;
@@ -151,6 +161,8 @@ class FakePlatform : public Platform {
   int RenameFile(const std::string& hostFrom, const std::string& hostTo) override;
   int SyncDirectory(const std::string& hostDir) override;
   int AppendFile(const std::string& hostPath, const std::string& bytes, bool create) override;
+  int PrinterWrite(const std::string& bytes) override;
+  int PrinterEnd() override;
 
  private:
   enum class EventType { Key, Move, Press, Release, Check };
