@@ -84,8 +84,8 @@ int Printer::Open(const PrinterTarget& target) {
   if (!target.command) {
     // Non-blocking: a device that stalls is waited for with a limit, and a FIFO
     // without a reader is a fault rather than a hang.
-    fd_ = open(target.text.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC,
-               0666);
+    fd_ = open(target.text.c_str(),
+               O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666);
     return fd_ >= 0 ? 0 : PrinterError(errno);
   }
   if (target.text.find_first_not_of(' ') == std::string::npos) return err::DeviceFault;

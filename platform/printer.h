@@ -11,9 +11,10 @@
 // signal dispositions and none of the program's descriptors.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace korva {

@@ -20,7 +20,9 @@ constexpr int kAddressLeft = 25, kAddressRight = 56, kAddressWidth = 32;
 const std::array<std::string, 3> kLabelDescriptions = {
     "Cancel and return to main menu", "Print mailing label", "Address an envelope"};
 
-std::string Bytes(const Field& f) { return std::string(f.begin(), f.end()); }
+std::string Bytes(const Field& f) {
+  return std::string(f.begin(), f.end());
+}
 
 // One label or envelope as one printer job. A failed line does not stop the
 // rest: every failure is recorded and skipped, then reported once.

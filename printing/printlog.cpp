@@ -57,8 +57,8 @@ void ReadMore(LogFile& f) {
 bool ReadLogLine(LogFile& f, std::string& line) {
   for (;;) {
     const size_t end = f.buffer.find_first_of("\r\n", f.pos);
-    const bool crMayPair = end != std::string::npos && f.buffer[end] == '\r' &&
-                           end + 1 == f.buffer.size() && !f.atEnd;
+    const bool crMayPair =
+        end != std::string::npos && f.buffer[end] == '\r' && end + 1 == f.buffer.size() && !f.atEnd;
     if (end != std::string::npos && !crMayPair) {
       line = f.buffer.substr(f.pos, end - f.pos);
       f.pos = end + 1;
@@ -75,7 +75,9 @@ bool ReadLogLine(LogFile& f, std::string& line) {
   }
 }
 
-std::string LineKey(const std::string& line) { return DateKey(line.substr(0, 10)); }
+std::string LineKey(const std::string& line) {
+  return DateKey(line.substr(0, 10));
+}
 
 // --- The range dialog -----------------------------------------------------
 

@@ -43,7 +43,9 @@ constexpr const char* kDirectoryTitle = "K O R V A    D I R E C T O R Y";
 constexpr int kLongRule = 136;
 constexpr int kPageEnd = 59;  // a page is full when its line count reaches this
 
-std::string Bytes(const Field& f) { return std::string(f.begin(), f.end()); }
+std::string Bytes(const Field& f) {
+  return std::string(f.begin(), f.end());
+}
 
 const DirEntry& EntryInNameOrder(const DirectoryState& dir, int i) {
   return dir.Entries[static_cast<size_t>(dir.SortIndex[static_cast<size_t>(i)].RecNo - 1)];
@@ -91,11 +93,11 @@ void PrintLongListing(PrintContext& c, PrintMenuState& m) {
   for (int i = 1; i < c.dir.RecordCount; ++i) {
     const DirEntry& e = EntryInNameOrder(c.dir, i);
     PrinterLine(ui, pr,
-              Field33(Bytes(e.Name)) + " " + Field33(ExpandedPhone(ui, e)) + " " +
-                  Field33(Bytes(e.Note)));
-    PrinterLine(ui, pr,
-              Field33(Bytes(e.Addr1)) + " " + Field33(Bytes(e.Addr2)) + " " +
-                  Field33(Bytes(e.Addr3)));
+                Field33(Bytes(e.Name)) + " " + Field33(ExpandedPhone(ui, e)) + " " +
+                    Field33(Bytes(e.Note)));
+    PrinterLine(
+        ui, pr,
+        Field33(Bytes(e.Addr1)) + " " + Field33(Bytes(e.Addr2)) + " " + Field33(Bytes(e.Addr3)));
     PrinterLine(ui, pr, std::string(kLongRule, '-'));
     if (ui.trap.ErrCode != 0) break;
     lines += 3;
@@ -188,7 +190,9 @@ void ShowPrintingWindow(Ui& ui) {
   Print(ui, "Printing....press any key or button to abort");
 }
 
-void ShowPrinterError(Ui& ui) { PressAnyKeyBox(ui, "PRINTER ERROR", 3); }
+void ShowPrinterError(Ui& ui) {
+  PressAnyKeyBox(ui, "PRINTER ERROR", 3);
+}
 
 bool AbortRequested(Ui& ui) {
   int16_t code = 0;

@@ -66,7 +66,9 @@ void PrinterLineAt(Ui& ui, PrinterState& printer, int column, const std::string&
   PrinterLine(ui, printer, std::string(static_cast<size_t>(blanks), ' ') + text);
 }
 
-void PrinterReset(Ui& ui, PrinterState& printer) { SendCode(ui, printer, kResetCode, true); }
+void PrinterReset(Ui& ui, PrinterState& printer) {
+  SendCode(ui, printer, kResetCode, true);
+}
 
 void PrinterCondensed(Ui& ui, PrinterState& printer) {
   SendCode(ui, printer, std::string(1, kCondensedCode), true);

@@ -16,7 +16,9 @@ using testing::kThree;
 
 using SelectedEntry = testing::PrintFixture;
 
-void SelectAdams(testing::FakePlatform& os) { os.Keys({key::Enter, key::Enter, key::Esc}); }
+void SelectAdams(testing::FakePlatform& os) {
+  os.Keys({key::Enter, key::Enter, key::Esc});
+}
 
 TEST_F(SelectedEntry, LabelsAndAnEnvelopeOneJobEach) {
   settings.UpperCaseLabels = 1;
@@ -74,8 +76,9 @@ TEST_F(SelectedEntry, APrinterFaultSendsTheRestThenTheResetAndHighlightsSelected
   os.onWait = [&] { errorShown |= os.Contains("PRINTER ERROR"); };
   SelectAdams(os);
   OpenPrintMenu();
-  os.Keys({'S', key::Enter, key::F10, key::Right, key::Enter})
-      .Then([&] { highlight = BarHighlight(); });
+  os.Keys({'S', key::Enter, key::F10, key::Right, key::Enter}).Then([&] {
+    highlight = BarHighlight();
+  });
   LeavePrintMenu();
   ASSERT_EQ(RunWith(testing::DirectoryOf(kThree)), Ending::ScriptEnded);
   os.onWait = nullptr;
@@ -91,10 +94,13 @@ using ReturnAddress = testing::UiTest;
 TEST_F(ReturnAddress, LinesAreEditedInTurnAndWrapRound) {
   std::array<std::string, 4> lines{};
   std::string title;
-  os.Type("one").Key(key::Enter)    // line 1, then 2
-      .Type("two").Key(key::Up)      // back to 1
-      .Key(key::Up)                  // before line 1 comes line 4
-      .Type("four").Key(key::Enter)  // after line 4 comes line 1
+  os.Type("one")
+      .Key(key::Enter)  // line 1, then 2
+      .Type("two")
+      .Key(key::Up)  // back to 1
+      .Key(key::Up)  // before line 1 comes line 4
+      .Type("four")
+      .Key(key::Enter)  // after line 4 comes line 1
       .Keys({key::Down, key::Down})
       .Type(std::string(40, 'x'))  // at most 32 characters
       .Then([&] { title = os.Row(11); })

@@ -37,8 +37,9 @@ std::string LogFileOf(const std::vector<std::string>& calls) {
 }
 
 std::string PrintedLog(const std::vector<std::string>& lines) {
-  std::string out = std::string(80, '=') + "\r\n" + std::string(29, ' ') + "K O R V A    L O G\r\n" +
-                    std::string(80, '=') + "\r\nDATE       TIME     LENGTH    CALLED\r\n";
+  std::string out = std::string(80, '=') + "\r\n" + std::string(29, ' ') +
+                    "K O R V A    L O G\r\n" + std::string(80, '=') +
+                    "\r\nDATE       TIME     LENGTH    CALLED\r\n";
   for (const std::string& l : lines) out += l + "\r\n";
   return out + "\x0c\r\n\x1b@\r\n";
 }
@@ -57,8 +58,8 @@ void SetDate(testing::FakePlatform& os, char item, const std::string& date) {
 
 TEST(DateKey, GivesYearMonthDayForBothForms) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"01-02-1991", "19910102"}, {"01021991", "19910102"}, {"", ""},
-      {"12", "12"},               {"     note ", " note     "},
+      {"01-02-1991", "19910102"},   {"01021991", "19910102"}, {"", ""}, {"12", "12"},
+      {"     note ", " note     "},
   };
   for (const auto& [text, key] : cases) EXPECT_EQ(DateKey(text), key) << text;
   EXPECT_LT(DateKey("12-31-1990"), DateKey("01-01-1991"));
@@ -118,9 +119,7 @@ TEST_F(LogListing, GoIsWithheldWhileFromIsAfterTo) {
   os.Keys({'L', key::Enter});
   SetDate(os, 'F', "02011991");
   SetDate(os, 'T', "01011991");
-  os.Then([&] {
-    lastItem = Trimmed(os.Text(17, 32, 6)) + "/" + os.Text(18, 32, 2);
-  });
+  os.Then([&] { lastItem = Trimmed(os.Text(17, 32, 6)) + "/" + os.Text(18, 32, 2); });
   SetDate(os, 'F', "01011991");  // highlighted already: FROM to fix
   os.Then([&] { lastItemAfter = Trimmed(os.Text(18, 32, 6)); });
   os.Keys({'G', key::Enter}).Key(key::Enter);  // GO; nothing listed, the last wait

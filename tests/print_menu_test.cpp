@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "printing/printout.h"
-#include "ui/text.h"
 #include "tests/print_test_fixture.h"
+#include "ui/text.h"
 
 namespace korva {
 namespace {
@@ -82,10 +82,9 @@ TEST_F(PrintJobs, ThePrintingWindowIsShownBeforeTheFirstByte) {
 TEST_F(PrintJobs, AfterAJobTheMenuHighlightsItAgain) {
   std::string afterShort, afterEsc;
   OpenPrintMenu();
-  os.Keys({'D', key::Enter})
-      .Then([&] { afterShort = BarHighlight(); })
-      .Key(key::Esc)
-      .Then([&] { afterEsc = BarHighlight(); });
+  os.Keys({'D', key::Enter}).Then([&] { afterShort = BarHighlight(); }).Key(key::Esc).Then([&] {
+    afterEsc = BarHighlight();
+  });
   LeavePrintMenu();
   ASSERT_EQ(RunWith(testing::DirectoryOf(kThree)), Ending::ScriptEnded);
   EXPECT_EQ(afterShort, "DIRECTORY_SHORT");
@@ -187,7 +186,8 @@ TEST_F(PrintJobs, TextFormatLeavesOutTheControlCodesButKeepsThePages) {
   ASSERT_EQ(RunWith(testing::DirectoryOf(kThree)), Ending::ScriptEnded);
   std::string expected = Expected("long_three.prn");
   for (const std::string code : {"\x1b@", "\x0f"}) {
-    for (size_t at; (at = expected.find(code)) != std::string::npos;) expected.erase(at, code.size());
+    for (size_t at; (at = expected.find(code)) != std::string::npos;)
+      expected.erase(at, code.size());
   }
   ASSERT_EQ(os.printJobs.size(), 1u);
   EXPECT_EQ(os.printJobs[0], expected);
@@ -197,7 +197,10 @@ TEST_F(PrintJobs, ControlBytesOfAnEntryPrintAsBlanks) {
   OpenPrintMenu();
   os.Key('D').Key(key::Enter);
   LeavePrintMenu();
-  ASSERT_EQ(RunWith(testing::DirectoryOf({{"Evil\x1b" "E\x0c" "name", "", "", "", "1\x7f", ""}})),
+  ASSERT_EQ(RunWith(testing::DirectoryOf({{"Evil\x1b"
+                                           "E\x0c"
+                                           "name",
+                                           "", "", "", "1\x7f", ""}})),
             Ending::ScriptEnded);
   ASSERT_EQ(os.printJobs.size(), 1u);
   EXPECT_NE(os.printJobs[0].find("Evil E name"), std::string::npos);

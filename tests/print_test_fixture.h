@@ -64,7 +64,9 @@ struct PrintFixture : ProgramFixture {
   void OpenPrintMenu() { os.Keys({key::End, key::Up, key::Enter, key::Right, key::Enter}); }
   // Keys from the print menu back to the main menu; checks that it is there.
   void LeavePrintMenu() {
-    os.Keys({'C', key::Enter}).Then([this] { EXPECT_NE(MenuHighlight(), 0) << "not at the main menu"; });
+    os.Keys({'C', key::Enter}).Then([this] {
+      EXPECT_NE(MenuHighlight(), 0) << "not at the main menu";
+    });
   }
   // The word the bar menu on row 7 highlights (menu colours reversed).
   std::string BarHighlight() const {

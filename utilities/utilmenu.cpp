@@ -13,9 +13,9 @@ namespace {
 
 enum UtilityItem : int16_t { kCalendar = 1, kPrint, kShell, kCancel };
 
-const std::array<std::string, 4> kDescriptions = {
-    "Display a calendar", "Print phone directory or log", "Shell to DOS",
-    "Cancel and return to main menu"};
+const std::array<std::string, 4> kDescriptions = {"Display a calendar",
+                                                  "Print phone directory or log", "Shell to DOS",
+                                                  "Cancel and return to main menu"};
 
 // The calendar and the command shell are not part of this build yet: the
 // items stay in the menu and say so.
@@ -35,8 +35,8 @@ void UtilitiesMenu(PrintContext& c, const std::string& configPath) {
     nextHighlight = 0;
     std::string menu = "CALENDAR  PRINT  SHELL CANCEL";
     int16_t count = 0, cancelled = 0;
-    BarMenu(ui, menu, 7, ui.palette.MenuFore, ui.palette.MenuBack, count, kDescriptions,
-            selection, cancelled);
+    BarMenu(ui, menu, 7, ui.palette.MenuFore, ui.palette.MenuBack, count, kDescriptions, selection,
+            cancelled);
     switch (selection) {
       case kCalendar:
         NotBuiltYet(ui, "CALENDAR");
