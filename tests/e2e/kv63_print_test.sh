@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Printing from kv63 on a real terminal: KORVA_PRINTER as a file (appended, the
+# exact ESC/P bytes), as a command that records its input and its words (one
+# run per listing, its own output kept off the screen), a slow command (the
+# printing window stays up while it works), and a failing one ("PRINTER
+# ERROR", and the program goes on).
+source "$(dirname "$0")/lib.sh"
+
+mkdir -p "$work/dir"
+cp "$bin/../sample/SAMPLE.DIR" "$work/dir/"
+
+# From the main menu to the print menu.
+open_print_menu() {
+  keys End Up Enter
+  expect_screen "CALENDAR  PRINT  SHELL CANCEL"
+  keys Right Enter
+  expect_screen "CANCEL  DIRECTORY_LONG  DIRECTORY_SHORT  MAILING_LABELS  LOG"
+}
+# Print menu: CANCEL; main menu: QUIT THIS PROGRAM.
+quit_from_print_menu() {
+  keys Escape
+  sleep 0.3
+  keys Enter
+  expect_screen "Select a Function"
+  keys Escape
+  expect_highlight "QUIT THIS PROGRAM"
+  keys Enter
+  expect_ended 0
+}
+ends_with_reset() { [ -s "$1" ] && tail -c 4 "$1" | cmp -s - <(printf '\x1b@\r\n'); }
+runs_are() { [ "$(cat "$work/runs" 2>/dev/null | wc -l)" = "$1" ]; }
+
+# --- A file, appended to -----------------------------------------------------
+printf 'kept\n' >"$work/lp.out"
+env_extra="KORVA_PRINTER='$work/lp.out'" start_kv63 /STANDALONE SAMPLE
+timeout=15 expect_screen "Select a Function"
+open_print_menu
+keys Enter # DIRECTORY_LONG
+eventually ends_with_reset "$work/lp.out" || fail "the long listing never reached the file"
+head -c 12 "$work/lp.out" | cmp -s - <(printf 'kept\n\x1b@\r\n\x0f\r\n') ||
+  fail "the file does not start with what it held, the reset and condensed print"
+grep -qaF "K O R V A    D I R E C T O R Y" "$work/lp.out" || fail "no heading in the listing"
+grep -qaF "Adams Plumbing" "$work/lp.out" || fail "no entry in the listing"
+expect_gone "Printing....press any key or button to abort"
+quit_from_print_menu
+
+# --- A command: one run per listing, with its words --------------------------
+cat >"$work/rec.sh" <<SCRIPT
+#!/bin/sh
+echo "\$@" >>"$work/args"
+cat >>"$work/spool"
+echo run >>"$work/runs"
+echo "request id is office-1 (1 file(s))"
+SCRIPT
+chmod +x "$work/rec.sh"
+env_extra="KORVA_PRINTER='|$work/rec.sh -o raw'" start_kv63 /STANDALONE SAMPLE
+timeout=15 expect_screen "Select a Function"
+open_print_menu
+keys Enter # DIRECTORY_LONG
+eventually runs_are 1 || fail "the long listing did not run the command once"
+expect_gone "Printing....press any key or button to abort"
+keys Right Enter # DIRECTORY_SHORT
+eventually runs_are 2 || fail "the short listing did not run the command once more"
+[ "$(cat "$work/args")" = $'-o raw\n-o raw' ] || fail "the command's words were '$(cat "$work/args")'"
+grep -qaF "Adams Plumbing" "$work/spool" || fail "the command did not get the listing"
+if grep -qaF "request id" "$work/out.log"; then fail "the command's output reached the terminal"; fi
+expect_gone "Printing....press any key or button to abort"
+quit_from_print_menu
+
+# --- A slow command: the printing window is up while it works -----------------
+env_extra="KORVA_PRINTER='|sleep 3; cat >$work/slow'" start_kv63 /STANDALONE SAMPLE
+timeout=15 expect_screen "Select a Function"
+open_print_menu
+keys Right Enter # DIRECTORY_SHORT
+expect_screen "Printing....press any key or button to abort"
+timeout=15 expect_gone "Printing....press any key or button to abort"
+[ -s "$work/slow" ] || fail "the slow command got nothing"
+quit_from_print_menu
+
+# --- A failing command: PRINTER ERROR, and the program goes on -----------------
+env_extra="KORVA_PRINTER='|exit 1'" start_kv63 /STANDALONE SAMPLE
+timeout=15 expect_screen "Select a Function"
+open_print_menu
+keys Enter
+expect_screen "PRINTER ERROR"
+expect_screen "CANCEL  DIRECTORY_LONG"
+quit_from_print_menu
+
+finish
