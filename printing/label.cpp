@@ -118,7 +118,8 @@ void PrintSelectedEntry(PrintContext& c, PrintMenuState& m) {
   ShowMainScreen(ui);
 }
 
-void EditReturnAddress(Ui& ui, std::array<std::string, 4>& returnAddress) {
+void EditReturnAddress(Ui& ui) {
+  std::array<std::string, 4>& returnAddress = ui.settings.ReturnAddress;
   ShowMainScreen(ui);
   ShowMessage(ui, "Enter or edit return address;   F10 to clear, ESC when done");
   for (;;) {

@@ -21,8 +21,8 @@ void PrintAddressLines(Ui& ui, PrinterState& printer, const DirEntry& entry, int
 // printer error.
 void PrintSelectedEntry(PrintContext& c, PrintMenuState& m);
 
-// Edits the four lines of the return address in place; saving them is the
-// caller's business.
-void EditReturnAddress(Ui& ui, std::array<std::string, 4>& returnAddress);
+// Edits the four lines of the settings' return address in place; saving them
+// is the caller's business.
+void EditReturnAddress(Ui& ui);
 
 }  // namespace korva

@@ -92,7 +92,7 @@ TEST_F(SelectedEntry, APrinterFaultSendsTheRestThenTheResetAndHighlightsSelected
 using ReturnAddress = testing::UiTest;
 
 TEST_F(ReturnAddress, LinesAreEditedInTurnAndWrapRound) {
-  std::array<std::string, 4> lines{};
+  std::array<std::string, 4>& lines = settings.ReturnAddress;
   std::string title;
   os.Type("one")
       .Key(key::Enter)  // line 1, then 2
@@ -105,20 +105,21 @@ TEST_F(ReturnAddress, LinesAreEditedInTurnAndWrapRound) {
       .Type(std::string(40, 'x'))  // at most 32 characters
       .Then([&] { title = os.Row(11); })
       .Key(key::Esc);  // keeps what was typed
-  EditReturnAddress(ui, lines);
+  EditReturnAddress(ui);
   EXPECT_TRUE(os.ScriptDone());
   EXPECT_NE(title.find("RETURN ADDRESS"), std::string::npos);
   EXPECT_EQ(lines, (std::array<std::string, 4>{"one", "two", std::string(32, 'x'), "four"}));
 }
 
 TEST_F(ReturnAddress, F10ClearsAllFourLines) {
-  std::array<std::string, 4> lines = {"a", "b", "c", "d"};
+  std::array<std::string, 4>& lines = settings.ReturnAddress;
+  lines = {"a", "b", "c", "d"};
   std::string before, after;
   os.Then([&] { before = os.Text(15, 25, 4); })
       .Key(key::F10)
       .Then([&] { after = os.Text(15, 25, 4) + os.Text(12, 25, 4); })
       .Key(key::Esc);
-  EditReturnAddress(ui, lines);
+  EditReturnAddress(ui);
   EXPECT_TRUE(os.ScriptDone());
   EXPECT_EQ(before, "d   ");
   EXPECT_EQ(after, std::string(8, ' '));
