@@ -195,7 +195,7 @@ class Platform {
   // or an error number (25 device fault, 27 out of paper, 24 device timeout).
   virtual int PrinterWrite(const std::string& bytes) {
     (void)bytes;
-    return 25;
+    return err::DeviceFault;
   }
   // Ends the job: the channel closes, so a spooler sees one job per listing.
   // Returns 0 or an error number (25 for a printer command that failed).
