@@ -2,8 +2,11 @@
 // lines with their call), the printer's bytes and the screen's pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "printing/printlog.h"
 #include "tests/print_test_fixture.h"
+#include "tests/ui_fixture.h"
 #include "ui/text.h"
 
 namespace korva {
@@ -129,6 +132,41 @@ TEST_F(LogListing, GoIsWithheldWhileFromIsAfterTo) {
   EXPECT_TRUE(warned);
   EXPECT_EQ(lastItem, "CANCEL/\xcd\xcd");  // the frame where GO stood
   EXPECT_EQ(lastItemAfter, "GO");
+}
+
+// The range dialog's highlighted item, from its colours: the title row has the items'.
+std::string RangeHighlight(const testing::FakePlatform& os) {
+  for (int r = 14; r <= 18; ++r) {
+    if (os.Attr(r, 33) != os.Attr(12, 33)) return Trimmed(os.Text(r, 32, 6));
+  }
+  return "";
+}
+
+TEST_F(LogListing, TheDialogMovesTheHighlightOnAndToTheFieldToFix) {
+  tmp.Write("KORVA.LOG", LogFileOf(kCalls));
+  std::vector<std::string> seen;
+  std::vector<long> warbles;
+  auto note = [&] {
+    seen.push_back(RangeHighlight(os));
+    warbles.push_back(std::count_if(os.sounds.begin(), os.sounds.end(), testing::IsWarble));
+  };
+  OpenPrintMenu();
+  os.Keys({'L', key::Enter}).Then(note);
+  SetDate(os, 'T', "0202");  // not a date: TO again, with the error tone
+  os.Then(note);
+  SetDate(os, 'T', "02021991");
+  os.Then(note);
+  SetDate(os, 'F', "01011991");
+  os.Then(note);
+  os.Key(key::Esc).Then(note);
+  os.Keys({'O', key::Enter}).Then(note);
+  os.Keys({'C', key::Enter});
+  LeavePrintMenu();
+  ASSERT_EQ(RunWith(testing::DirectoryOf(kThree)), Ending::ScriptEnded);
+  ASSERT_EQ(warbles.size(), 6u);
+  EXPECT_EQ(warbles[1] - warbles[0], 1);  // the error tone for TO
+  EXPECT_EQ(seen, (std::vector<std::string>{"GO", "TO", "GO", "TO", "CANCEL", "OUTPUT"}));
+  EXPECT_TRUE(os.printJobs.empty());  // CANCEL lists nothing
 }
 
 TEST_F(LogListing, TheScreenShowsNineteenLinesAPageAndWaits) {

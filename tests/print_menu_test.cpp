@@ -152,6 +152,8 @@ TEST_F(PrintJobs, APrinterFaultStopsTheJobAndHighlightsSelected) {
     os.onWait = nullptr;
     EXPECT_TRUE(errorShown);
     EXPECT_EQ(highlight, c.highlight);
+    EXPECT_EQ(tmp.Read("PHONE.DIR"), testing::DirectoryOf(kThree));  // files untouched
+    EXPECT_EQ(tmp.Read("KORVA.CFG"), FormatSettings(settings));
     ASSERT_EQ(os.printJobs.size(), 1u);
     if (c.writesBefore > 0) {
       // Reset, condensed, the heading: the job stopped after the first entry.
