@@ -73,6 +73,20 @@ std::string FindProgramDir(const char* argv0) {
   return path.substr(0, slash + 1);
 }
 
+void OnBrokenPipe(int) {}
+
+// A printer command that ends early makes the next write fail (EPIPE), which
+// the print job reports; the signal must not end the program. A handler that
+// does nothing rather than an ignored signal, so that every program started
+// from here gets the default back.
+void CatchBrokenPipe() {
+  struct sigaction sa {};
+  sa.sa_handler = OnBrokenPipe;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGPIPE, &sa, nullptr);
+}
+
 double MonotonicSeconds() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -166,9 +180,7 @@ LinuxPlatform::LinuxPlatform(int argc, char** argv)
   programDir_ = FindProgramDir(argc > 0 && argv != nullptr ? argv[0] : nullptr);
   ChooseCharacterSet();
   signals::Install();
-  // A printer command that ends early makes the next write fail (EPIPE), which
-  // the print job reports; the signal must not end the program.
-  std::signal(SIGPIPE, SIG_IGN);
+  CatchBrokenPipe();
 }
 
 LinuxPlatform::~LinuxPlatform() {
@@ -353,11 +365,9 @@ int LinuxPlatform::Exec(const std::string& hostPath, int flag) {
   words.push_back(const_cast<char*>(hostPath.c_str()));
   for (std::string& arg : args) words.push_back(arg.data());
   words.push_back(nullptr);
-  std::signal(SIGPIPE, SIG_DFL);  // an ignored signal would stay ignored in the new program
   execv(hostPath.c_str(), words.data());
 
   const int failure = errno;
-  std::signal(SIGPIPE, SIG_IGN);
   unsetenv(kLaunchFlagVariable);
   if (wasUp) TakeTerminal();
   return ErrorFromErrno(failure);

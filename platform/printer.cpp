@@ -35,7 +35,7 @@ int PrinterError(int e) {
 }
 
 // The command's standard input is the pipe, its output goes nowhere, and it
-// gets the signals' default dispositions (this program ignores SIGPIPE) in a
+// gets the signals' default dispositions (an ignored one would stay ignored) in a
 // process group of its own, so that it is not ended with the terminal.
 int SpawnCommand(const std::string& command, int inputFd, pid_t& pid) {
   posix_spawn_file_actions_t actions;
