@@ -13,6 +13,8 @@ namespace korva {
 
 namespace {
 
+enum LabelItem : int16_t { kLabelCancel = 1, kMailingLabel, kEnvelope };
+
 constexpr int kLabelIndent = 1;
 constexpr int kEnvelopeIndent = 32;
 constexpr int kAddressLeft = 25, kAddressRight = 56, kAddressWidth = 32;
@@ -41,7 +43,7 @@ void PrintOneAddress(PrintContext& c, PrintMenuState& m, bool envelope) {
   EndPrinterJob(ui, pr, ui.trap.ErrCode != 0);
   if (ui.trap.ErrCode == 0) return;
   ShowPrinterError(ui);
-  m.nextHighlight = 6;
+  m.nextHighlight = kPrintSelected;
   FinishJobScreen(ui);
 }
 
@@ -110,11 +112,11 @@ void PrintSelectedEntry(PrintContext& c, PrintMenuState& m) {
     int16_t count = 0, cancelled = 0;
     BarMenu(ui, menu, 7, ui.palette.MenuFore, ui.palette.MenuBack, count, kLabelDescriptions,
             m.printChoice, cancelled);
-    if (m.printChoice == 2 || m.printChoice == 3) {
-      PrintOneAddress(c, m, m.printChoice == 3);
+    if (m.printChoice == kMailingLabel || m.printChoice == kEnvelope) {
+      PrintOneAddress(c, m, m.printChoice == kEnvelope);
       if (m.nextHighlight != 0) return;  // a printer error: back to the print menu
     }
-  } while (m.printChoice != 1);
+  } while (m.printChoice != kLabelCancel);  // which also ends the print menu
   ShowMainScreen(ui);
 }
 

@@ -230,7 +230,7 @@ void EndLogJob(PrintContext& c, PrintMenuState& m, bool toPrinter) {
   EndPrinterJob(ui, c.state.printer, true);
   if (toPrinter && ui.trap.ErrCode != 0) {
     ShowPrinterError(ui);
-    m.nextHighlight = 6;
+    m.nextHighlight = kPrintSelected;
   }
   FinishJobScreen(ui);
 }

@@ -22,13 +22,14 @@ namespace korva {
 namespace {
 
 enum PrintItem : int16_t {
-  kCancel = 1,
+  kCancel = kPrintCancel,
   kDirectoryLong,
   kDirectoryShort,
   kMailingLabels,
   kLog,
   kSelected,
 };
+static_assert(kSelected == kPrintSelected);
 
 const std::array<std::string, 6> kDescriptions = {
     "Cancel and return to main menu",

@@ -21,6 +21,11 @@ struct PrintingState {
   PrinterState printer;
 };
 
+// The print menu's items CANCEL and SELECTED, as the label menu and the jobs
+// leave them for the next pass.
+constexpr int16_t kPrintCancel = 1;
+constexpr int16_t kPrintSelected = 6;
+
 // One visit of the print menu.
 struct PrintMenuState {
   int16_t printChoice = 2;    // the bar menu's selection, kept from pass to pass
