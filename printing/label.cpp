@@ -14,6 +14,8 @@ namespace korva {
 namespace {
 
 enum LabelItem : int16_t { kLabelCancel = 1, kMailingLabel, kEnvelope };
+// CANCEL in the label menu leaves the print menu too: the same choice ends both.
+static_assert(kLabelCancel == kPrintCancel);
 
 constexpr int kLabelIndent = 1;
 constexpr int kEnvelopeIndent = 32;
