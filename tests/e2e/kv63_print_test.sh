@@ -19,7 +19,7 @@ open_print_menu() {
 # Print menu: CANCEL; main menu: QUIT THIS PROGRAM.
 quit_from_print_menu() {
   keys Escape
-  sleep 0.3
+  expect_row 8 "Cancel and return to main menu"
   keys Enter
   expect_screen "Select a Function"
   keys Escape
