@@ -111,6 +111,26 @@ TEST_F(ReturnAddress, LinesAreEditedInTurnAndWrapRound) {
   EXPECT_EQ(lines, (std::array<std::string, 4>{"one", "two", std::string(32, 'x'), "four"}));
 }
 
+TEST_F(ReturnAddress, TheWindowShowsTheLinesAsStored) {
+  settings.ReturnAddress = {"Jo Sender", "1 main st", "", "Ogdenville"};
+  std::string picture, message;
+  os.Then([&] {
+      picture = os.Picture(11, 24, 6, 34);
+      message = Trimmed(os.Row(25));
+    }).Key(key::Esc);
+  EditReturnAddress(ui);
+  EXPECT_EQ(picture, R"(
+┌────────[RETURN ADDRESS]────────┐
+│Jo Sender                       │
+│1 main st                       │
+│                                │
+│Ogdenville                      │
+└────────────────────────────────┘
+)");
+  EXPECT_NE(message.find("Enter or edit return address;   F10 to clear, ESC when done"),
+            std::string::npos);
+}
+
 TEST_F(ReturnAddress, F10ClearsAllFourLines) {
   std::array<std::string, 4>& lines = settings.ReturnAddress;
   lines = {"a", "b", "c", "d"};

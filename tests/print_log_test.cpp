@@ -169,6 +169,27 @@ TEST_F(LogListing, TheDialogMovesTheHighlightOnAndToTheFieldToFix) {
   EXPECT_TRUE(os.printJobs.empty());  // CANCEL lists nothing
 }
 
+TEST_F(LogListing, TheDialogShowsItsItemsBesideTheirValues) {
+  std::string picture;
+  OpenPrintMenu();
+  os.Keys({'L', key::Enter, 'O', key::Enter});
+  SetDate(os, 'F', "0101");
+  os.Then([&] { picture = os.Picture(11, 31, 9, 17); }).Keys({'C', key::Enter});
+  LeavePrintMenu();
+  ASSERT_EQ(RunWith(testing::DirectoryOf(kThree)), Ending::ScriptEnded);
+  EXPECT_EQ(picture, R"(
+╒══════╕         
+│SELECT│         
+│══════│────────┐
+│OUTPUT│Printer │
+│FROM  │0101    │
+│TO    │        │
+│CANCEL│        │
+│GO    │        │
+╘══════╛────────┘
+)");
+}
+
 TEST_F(LogListing, TheScreenShowsNineteenLinesAPageAndWaits) {
   std::vector<std::string> calls;
   for (int i = 1; i <= 25; ++i) {
