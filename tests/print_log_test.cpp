@@ -97,6 +97,22 @@ TEST_F(LogListing, ARangeListsItsCallsWithTheirNotesOnThePrinter) {
   }
 }
 
+TEST_F(LogListing, APrinterPageHoldsTheHeadingAndFiftySixLines) {
+  std::vector<std::string> calls;
+  for (int i = 1; i <= 57; ++i) {
+    calls.push_back("01-02-1991 09:15:00 00:02:30  Caller " + std::to_string(i) + "   555-0102");
+  }
+  tmp.Write("KORVA.LOG", LogFileOf(calls));
+  OpenPrintMenu();
+  os.Keys({'L', key::Enter, 'O', key::Enter, 'G', key::Enter});
+  LeavePrintMenu();
+  ASSERT_EQ(RunWith(testing::DirectoryOf(kThree)), Ending::ScriptEnded);
+  std::string page1 = PrintedLog({calls.begin(), calls.begin() + 56});
+  page1.resize(page1.size() - 7);  // without the closing form feed and reset
+  ASSERT_EQ(os.printJobs.size(), 1u);
+  EXPECT_EQ(os.printJobs[0], page1 + "\x0c\r\n" + PrintedLog({calls.back()}));
+}
+
 TEST_F(LogListing, TheRangeAndTheOutputAreKeptForTheRun) {
   tmp.Write("KORVA.LOG", LogFileOf(kCalls));
   std::string shown;
