@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Printing from kv63 on a real terminal: KORVA_PRINTER as a file (appended, the
-# exact ESC/P bytes), as a command that records its input and its words (one
+# exact ESC/P bytes; the call log on the screen meanwhile), as a command that
+# records its input and its words (one
 # run per listing, its own output kept off the screen), a slow command (the
 # printing window stays up while it works), and a failing one ("PRINTER
 # ERROR", and the program goes on).
@@ -42,6 +43,22 @@ head -c 12 "$work/lp.out" | cmp -s - <(printf 'kept\n\x1b@\r\n\x0f\r\n') ||
 grep -qaF "K O R V A    D I R E C T O R Y" "$work/lp.out" || fail "no heading in the listing"
 grep -qaF "Adams Plumbing" "$work/lp.out" || fail "no entry in the listing"
 expect_gone "Printing....press any key or button to abort"
+
+# The call log on the screen, from KORVA.LOG beside the directory.
+{
+  printf '%s\r\n' "$(printf '=%.0s' {1..80})" "                                   KORVA LOG" \
+    "$(printf '=%.0s' {1..80})" "DATE       TIME     LENGTH    CALLED" "$(printf -- '-%.0s' {1..80})" \
+    "01-02-1991 09:15:00 00:02:30  Adams Plumbing   555-0101" "     leaking tap"
+} >"$work/dir/KORVA.LOG"
+keys L Enter
+expect_screen "Highlight your selection & press ENTER or click on selection with mouse"
+keys Enter # GO, to the screen
+expect_row 2 "K O R V A    L O G"
+expect_row 5 "01-02-1991 09:15:00 00:02:30  Adams Plumbing   555-0101"
+expect_row 6 "     leaking tap"
+expect_row 25 "Press any key or button to continue"
+keys Space
+expect_screen "CANCEL  DIRECTORY_LONG"
 quit_from_print_menu
 
 # --- A command: one run per listing, with its words --------------------------
