@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Printing from kv63 on a real terminal: KORVA_PRINTER as a file (appended, the
 # exact ESC/P bytes; the call log on the screen meanwhile), as a command that
-# records its input and its words (one
-# run per listing, its own output kept off the screen), a slow command (the
-# printing window stays up while it works), and a failing one ("PRINTER
-# ERROR", and the program goes on).
+# records its input and its words (one run per listing, its own output kept off
+# the screen), a slow command (the printing window stays up while it works),
+# and a failing one ("PRINTER ERROR", and the program goes on).
 source "$(dirname "$0")/lib.sh"
 
 mkdir -p "$work/dir"
