@@ -150,6 +150,7 @@ using Utilities = testing::PrintFixture;
 
 TEST_F(Utilities, EscHighlightsCancelAndTheCalendarComesBackToTheMenu) {
   std::vector<std::string> seen;
+  bool calendarShown = false;
   auto note = [&] { seen.push_back(BarHighlight()); };
   os.Keys({key::End, key::Up, key::Enter})
       .Then(note)
@@ -158,6 +159,8 @@ TEST_F(Utilities, EscHighlightsCancelAndTheCalendarComesBackToTheMenu) {
       .Key(key::Esc)
       .Then(note)
       .Keys({'C', key::Enter})  // CALENDAR
+      .Then([&] { calendarShown = os.Contains("2026"); })
+      .Key(key::Esc)  // leaves the calendar
       .Then(note)
       .Keys({'S', key::Enter})  // SHELL: back to the main menu
       .Then([&] { EXPECT_NE(MenuHighlight(), 0); })
@@ -165,6 +168,7 @@ TEST_F(Utilities, EscHighlightsCancelAndTheCalendarComesBackToTheMenu) {
       .Then([&] { EXPECT_NE(MenuHighlight(), 0); });
   ASSERT_EQ(RunWith(testing::DirectoryOf(kThree)), Ending::ScriptEnded);
   EXPECT_TRUE(os.ScriptDone());
+  EXPECT_TRUE(calendarShown);
   EXPECT_EQ(seen, (std::vector<std::string>{"CALENDAR", "CANCEL", "CANCEL", "CALENDAR"}));
 }
 

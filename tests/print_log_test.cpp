@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "calls/calllog.h"
 #include "printing/printlog.h"
 #include "tests/print_test_fixture.h"
 #include "tests/ui_fixture.h"
@@ -111,6 +112,28 @@ TEST_F(LogListing, APrinterPageHoldsTheHeadingAndFiftySixLines) {
   page1.resize(page1.size() - 7);  // without the closing form feed and reset
   ASSERT_EQ(os.printJobs.size(), 1u);
   EXPECT_EQ(os.printJobs[0], page1 + "\x0c\r\n" + PrintedLog({calls.back()}));
+}
+
+TEST_F(LogListing, ListsTheCallsTheCallTimerLogged) {
+  testing::UiBench writer;
+  writer.os.workDir = tmp.path();
+  writer.settings.Prefixes[0] = "9,";
+  CallNotes notes;
+  notes.lines[0] = "first";
+  for (const char* date : {"01-02-1991", "02-03-1991"}) {
+    std::string number = "A555-0101";
+    ASSERT_TRUE(
+        WriteCallLog(writer.ui, "", date, "09:15:00", "00:02:30", "Adams, jo", number, notes, 2));
+  }
+  OpenPrintMenu();
+  os.Keys({'L', key::Enter, 'O', key::Enter});
+  SetDate(os, 'T', "01311991");
+  os.Keys({'G', key::Enter});
+  LeavePrintMenu();
+  ASSERT_EQ(RunWith(testing::DirectoryOf(kThree)), Ending::ScriptEnded);
+  ASSERT_EQ(os.printJobs.size(), 1u);
+  EXPECT_EQ(os.printJobs[0], PrintedLog({"01-02-1991 09:15:00 00:02:30  Adams, jo   9,555-0101",
+                                         "     first", "     "}));
 }
 
 TEST_F(LogListing, TheRangeAndTheOutputAreKeptForTheRun) {

@@ -6,6 +6,7 @@
 #include "ui/msgbox.h"
 #include "ui/title.h"
 #include "ui/wait.h"
+#include "utilities/keycal.h"
 
 namespace korva {
 
@@ -17,8 +18,8 @@ const std::array<std::string, 4> kDescriptions = {"Display a calendar",
                                                   "Print phone directory or log", "Shell to DOS",
                                                   "Cancel and return to main menu"};
 
-// The calendar and the command shell are not part of this build yet: the
-// items stay in the menu and say so.
+// The command shell is not part of this build yet: the item stays in the menu
+// and says so.
 void NotBuiltYet(Ui& ui, const std::string& what) {
   PressAnyKeyBox(ui, what + " is not built yet", 2);
 }
@@ -39,7 +40,7 @@ void UtilitiesMenu(PrintContext& c, const std::string& configPath) {
             cancelled);
     switch (selection) {
       case kCalendar:
-        NotBuiltYet(ui, "CALENDAR");
+        CalendarForToday(ui);
         break;  // the menu again, CALENDAR highlighted
       case kPrint:
         PrintMenu(c, configPath);
