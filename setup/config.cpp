@@ -25,6 +25,15 @@ constexpr int kSpareNumbers = 4;
 constexpr int kSpareTexts = 5;
 constexpr int64_t kLongestFile = 1 << 20;
 
+// The widest each text can be where it is shown and edited: the modem string
+// in its setup field (columns 31 to 67), a return-address line in its window
+// (columns 25 to 56), a prefix in the prefix list and its field (columns 30 to
+// 51). A longer text from the file is cut to it, so no screen has to frame
+// more than it holds.
+constexpr size_t kWidestModemInit = 37;
+constexpr size_t kWidestAddressLine = 32;
+constexpr size_t kWidestPrefix = 22;
+
 bool LineEnd(char c) { return c == '\r' || c == '\n'; }
 
 // Hands out the items of the file one after another.
@@ -124,22 +133,22 @@ bool ParseSettings(const std::string& bytes, Settings& s) {
     int16_t value = 0;
     if (ReadNumber(item, value) && target != nullptr) *target = value;
   };
-  auto text = [&](std::string* target) {
+  auto text = [&](std::string* target, size_t widest) {
     if (!reader.Next(item)) {
       complete = false;
       return;
     }
-    if (target != nullptr) *target = item;
+    if (target != nullptr) *target = item.substr(0, widest);
   };
   for (int16_t* n : {&s.ColourOff, &s.ScreenBlanking, &s.SoundOn, &s.ToneDialing,
                      &s.UpperCaseLabels, &s.DemonDelay}) {
     number(n);
   }
   for (int i = 0; i < kSpareNumbers; ++i) number(nullptr);
-  text(&s.ModemInit);
-  for (std::string& line : s.ReturnAddress) text(&line);
-  for (int i = 0; i < kSpareTexts; ++i) text(nullptr);
-  for (std::string& prefix : s.Prefixes) text(&prefix);
+  text(&s.ModemInit, kWidestModemInit);
+  for (std::string& line : s.ReturnAddress) text(&line, kWidestAddressLine);
+  for (int i = 0; i < kSpareTexts; ++i) text(nullptr, 0);
+  for (std::string& prefix : s.Prefixes) text(&prefix, kWidestPrefix);
   Correct(s);
   return complete;
 }

@@ -86,7 +86,8 @@ TEST_F(PopListTest, PositionTextsAreNormalised) {
       {"7:2", "07:02", 8, 2},     {" 12:30 ", "012:030", 13, 30},
       {":", "02:036", 3, 36},      // nearest(40 - 7 / 2)
       {"30:90", "02:036", 3, 36},  // both out of range
-      {"5:", "05:036", 6, 36},    {"-3:1", "02:01", 3, 1},
+      {"5:", "05:036", 6, 36},
+      {"-3:1", "02:01", 3, 2},  // column 1 leaves no room for the frame: moved to 2
   };
   for (const auto& c : cases) {
     os.screen.image = ScreenImage{};

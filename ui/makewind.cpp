@@ -107,6 +107,13 @@ void MakeWindow(Ui& ui, int top, int left, int bottom, int right, int16_t& style
                 int back, int16_t& explode, int16_t& shadow, const std::string& title) {
   const int attr = AttributeOf(fore, back);
   if (style < 0 || style > 4) style = 0;
+  // The frame stands one cell outside the interior; a window asked for
+  // partly off the screen is cut to what fits, so that no line of it runs on
+  // into the next row.
+  left = std::max(left, 2);
+  right = std::min(right, kScreenCols - 1);
+  top = std::max(top, 2);
+  bottom = std::min(bottom, kScreenRows - 1);
   const FrameStyle& frame = kFrameStyles[style];
 
   if (explode == 0) {

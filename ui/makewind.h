@@ -22,8 +22,9 @@ void RestoreScreen(Ui& ui, const ScreenImage& image);
 
 // Draws a window whose interior is rows top-bottom, columns left-right, with a
 // frame one cell outside it in `style` (0 none, 1 single, 2 double, 3 double
-// vertical, 4 double horizontal). Writes back: style 0 when out of range,
-// explode 0, shadow 0 when there is no room for it.
+// vertical, 4 double horizontal), cut to the screen where it would run past
+// an edge. Writes back: style 0 when out of range, explode 0, shadow 0 when
+// there is no room for it.
 void MakeWindow(Ui& ui, int top, int left, int bottom, int right, int16_t& style, int fore,
                 int back, int16_t& explode, int16_t& shadow, const std::string& title);
 // The same, for callers with nothing to have written back.

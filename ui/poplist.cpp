@@ -494,6 +494,16 @@ void MeasureList(List& l, std::string& title) {
   if (static_cast<int>(title.size()) > l.width) title.resize(static_cast<size_t>(l.width));
 }
 
+// A list placed partly off the screen moves left and up until its frame fits,
+// and one taller than the rows below its top shows fewer rows at a time:
+// written past column 80 its cells would go on in the next row.
+void KeepOnScreen(List& l) {
+  constexpr int kLowestTop = kScreenRows - 3;  // the title, separator, one item, the frame
+  l.left = std::clamp(l.left, 2, kScreenCols - l.width);
+  l.top = std::clamp(l.top, 2, kLowestTop);
+  l.rows = std::min(l.rows, kScreenRows - 2 - l.top);
+}
+
 // Where the window goes: at "row:col", or centred in a quadrant (a number).
 void PlaceList(List& l, std::string& position) {
   if (position.find(':') != std::string::npos) {
@@ -501,6 +511,7 @@ void PlaceList(List& l, std::string& position) {
   } else {
     PlaceInQuadrant(l, position);
   }
+  KeepOnScreen(l);
   l.bottom = l.top + l.rows + 1;
   l.right = l.left + l.width - 1;
   l.firstRow = l.top + 2;
