@@ -149,8 +149,12 @@ class LinuxPlatform final : public Platform {
   void TakeTerminal();
   void GiveBackTerminal();
   void UpdateDefer();
-  // Ends the program for an ending signal; redraws after a size change.
+  // Ends the program for an ending signal; suspends for SIGTSTP; redraws
+  // after a size change or a stop.
   void HandleSignals();
+  // Gives the terminal back, stops, and takes the terminal again when the
+  // program is continued.
+  void Suspend();
   [[noreturn]] void End(int sig);
   // Sleeps, waking only to handle signals.
   void Rest(double seconds);
@@ -220,9 +224,30 @@ void LinuxPlatform::HandleSignals() {
   bool resized = false;
   const int sig = signals::Take(resized);
   if (sig != 0) End(sig);
+  if (signals::TakeSuspend()) Suspend();
+  // Stopped from outside (SIGSTOP cannot be caught): the shell may have
+  // written over the screen and changed the terminal's modes meanwhile.
+  if (signals::TakeContinued() && term_.IsUp()) {
+    term_.Retake();
+    term_.Show(screen);
+  }
   if (resized && term_.IsUp()) {
     const bool drawn = term_.Drain(keys, pointer).resized;
     if (term_.FollowSize() || drawn) term_.Show(screen);
+  }
+}
+
+void LinuxPlatform::Suspend() {
+  const bool wasUp = term_.IsUp();
+  sound_.Silence();
+  GiveBackTerminal();
+  std::fflush(nullptr);
+  signals::StopNow();
+  // Continued: the terminal is taken again below, whole.
+  signals::TakeContinued();
+  if (wasUp) {
+    TakeTerminal();
+    term_.Show(screen);
   }
 }
 

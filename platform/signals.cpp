@@ -29,6 +29,8 @@ int wakePipe[2] = {-1, -1};
 volatile sig_atomic_t deferring = 0;
 volatile sig_atomic_t endingSignal = 0;
 volatile sig_atomic_t resizePending = 0;
+volatile sig_atomic_t suspendPending = 0;
+volatile sig_atomic_t continuedPending = 0;
 struct sigaction cursesResize {};
 
 void Wake() {
@@ -84,6 +86,33 @@ void OnCrash(int sig, siginfo_t* info, void*) {
 
 void OnPipe(int) {}
 
+// A stop asked for from the keyboard or by kill -TSTP waits, like an ending
+// signal, for the platform to give the terminal back first; with nothing to
+// give back the program stops at once.
+void OnSuspend(int) {
+  if (!deferring) {
+    kill(getpid(), SIGSTOP);
+    return;
+  }
+  suspendPending = 1;
+  Wake();
+}
+
+// Also after a SIGSTOP, which no program can catch: whatever the shell did
+// to the terminal meanwhile, the platform takes it again and redraws.
+void OnContinue(int) {
+  continuedPending = 1;
+  Wake();
+}
+
+void InstallSuspend() {
+  struct sigaction sa {};
+  sa.sa_handler = OnSuspend;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &sa, nullptr);
+}
+
 void OnResize(int sig) {
   resizePending = 1;
   if (cursesResize.sa_handler != SIG_DFL && cursesResize.sa_handler != SIG_IGN) {
@@ -124,6 +153,15 @@ void Install() {
     if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == OnCrash) continue;
     sigaction(sig, &crash, &crashBefore[sig]);
   }
+  struct sigaction stop {};
+  sigaction(SIGTSTP, nullptr, &stop);
+  // A shell without job control starts its programs with SIGTSTP ignored.
+  if (stop.sa_handler != SIG_IGN) InstallSuspend();
+  struct sigaction resume {};
+  resume.sa_handler = OnContinue;
+  sigemptyset(&resume.sa_mask);
+  resume.sa_flags = SA_RESTART;
+  sigaction(SIGCONT, &resume, nullptr);
   struct sigaction pipe {};
   sigaction(SIGPIPE, nullptr, &pipe);
   if (pipe.sa_handler != SIG_IGN) {
@@ -173,6 +211,35 @@ int Take(bool& resized) {
   resized = resizePending != 0;
   resizePending = 0;
   return endingSignal;
+}
+
+bool TakeSuspend() {
+  const bool pending = suspendPending != 0;
+  suspendPending = 0;
+  return pending;
+}
+
+bool TakeContinued() {
+  const bool pending = continuedPending != 0;
+  continuedPending = 0;
+  return pending;
+}
+
+void StopNow() {
+  // Stopped by SIGTSTP itself, so that the shell reports the stop as one
+  // asked for; the handler is back once the program runs again.
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  sigemptyset(&plain.sa_mask);
+  sigaction(SIGTSTP, &plain, nullptr);
+  sigset_t only {};
+  sigemptyset(&only);
+  sigaddset(&only, SIGTSTP);
+  sigset_t before {};
+  sigprocmask(SIG_UNBLOCK, &only, &before);
+  raise(SIGTSTP);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  InstallSuspend();
 }
 
 }  // namespace korva::signals

@@ -13,6 +13,12 @@
 // (both safe in a handler) and bytes prepared while the terminal was taken,
 // then ends the program by the signal as before.
 //
+// SIGTSTP (the suspend key where the terminal sends it, or kill -TSTP) is
+// deferred like an ending signal: the platform gives the terminal back, stops,
+// and takes the terminal again when continued. SIGCONT is recorded, so that
+// after any stop (also an outside SIGSTOP) the screen is drawn again whole
+// with every terminal mode back.
+//
 // SIGPIPE is caught and does nothing: a write to a closed pipe fails with
 // EPIPE instead of ending the program. A caught signal, unlike an ignored one,
 // is back to its default in the programs started from here.
@@ -49,5 +55,13 @@ int WakeFd();
 // Empties the pipe. Returns the ending signal that arrived (0 for none) and
 // tells whether the terminal size changed.
 int Take(bool& resized);
+
+// Whether a suspend was asked for since the last call; the platform then gives
+// the terminal back and calls StopNow.
+bool TakeSuspend();
+// Whether the program was continued after a stop since the last call.
+bool TakeContinued();
+// Stops the program as SIGTSTP does; returns when it is continued.
+void StopNow();
 
 }  // namespace korva::signals

@@ -280,6 +280,12 @@ void Terminal::GiveBack() {
   cursorMode_.reset();
 }
 
+void Terminal::Retake() {
+  if (!up_) return;
+  GiveBack();
+  Resume();
+}
+
 bool Terminal::FollowSize() {
   if (!up_) return false;
   winsize ws{};

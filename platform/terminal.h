@@ -37,6 +37,10 @@ class Terminal {
   // Leaves the alternate screen, turns mouse reports off, restores the cursor
   // and the terminal's modes.
   void GiveBack();
+  // Gives the terminal back and takes it again: every mode the program set is
+  // sent anew and the next Show draws the whole screen (after a stop, when
+  // the shell may have changed both).
+  void Retake();
 
   // Draws what changed in the screen since the last call (everything after a
   // size change or a return from GiveBack); a terminal smaller than 80 x 25
