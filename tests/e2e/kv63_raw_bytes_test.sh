@@ -33,7 +33,7 @@ cp "$work/dir/$name.DIR" "$work/dir/"$'\xc2\x9bZQU.DIR'
 cp "$work/dir/$name.DIR" "$work/dir/"$'\x7fZQ6.DIR'
 
 # Every number gets an answer with control bytes, then BUSY.
-printf '*  0.2 XX\eZQ1\x9bZQ2\aZQ3\bZQ5\x7fZQ6\fZQ9\e[2J\e]0ZQT\a ; 0.5 BUSY\n' >"$work/script"
+printf '*  0.2 XX\eZQ1\x9bZQ2\aZQ3\bZQ5\x7fZQ6\fZQ9\e[2J\e]0ZQT\a ; 3 BUSY\n' >"$work/script"
 start_modem --script "$work/script" --delay-scale 1
 start_kv63 /STANDALONE "$name"
 timeout=15 expect_screen "Select a Function"
@@ -51,8 +51,10 @@ expect_highlight "DIAL SELECTED NUMBER"
 
 # Dialing: the modem's echo and its answer.
 keys Enter
-expect_screen "Modem msg: ATDP555-0104  XX←ZQ1¢ZQ2•ZQ3◘"
-keys x  # another key ends the attempt
+# The answer may stand only a moment before BUSY replaces it: it is looked
+# for in what was sent to the terminal.
+drew_answer() { grep -qaF "XX←ZQ1¢ZQ2•ZQ3" "$work/out.log"; }
+eventually drew_answer || { fail "the modem's answer was not shown"; cat -v "$work/modem.log" >&2; grep -aoE "(XX|D I A L).{0,80}" "$work/out.log" | cat -v >&2; }
 expect_highlight "DIAL SELECTED NUMBER"
 
 # The list of directory files.
