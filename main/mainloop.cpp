@@ -16,6 +16,7 @@
 #include "main/startup.h"
 #include "modem/dial.h"
 #include "modem/editprefixes.h"
+#include "setup/setupscreen.h"
 #include "ui/beeps.h"
 #include "ui/console.h"
 #include "ui/makewind.h"
@@ -296,6 +297,11 @@ Stage Utilities(Program& p) {
   return Stage::MenuFull;
 }
 
+Stage ProgramSetup(Program& p) {
+  SetupScreen(p.ui, p.modem, p.start.ColourDisplay, p.start.ConfigPath + "KORVA.CFG");
+  return Stage::MenuFull;
+}
+
 [[noreturn]] Stage QuitThisProgram(Program& p) {
   QuitProgram(p);
 }
@@ -335,7 +341,7 @@ constexpr MainMenu kMainMenu = {
         {kEditPrefixes, "EDIT PREFIXES", EditThePrefixes},
         {kLogCall, "LOG THIS CALL", LogThisCall},
         {kNewDirectory, "GET NEW DIRECTORY", GetNewDirectory},
-        {kSetup, "PROGRAM SETUP AND INFO", kNotBuiltYet},
+        {kSetup, "PROGRAM SETUP AND INFO", ProgramSetup},
         {kUtilities, "UTILITIES", Utilities},
         {kQuit, "QUIT THIS PROGRAM", QuitThisProgram},
     }},

@@ -27,6 +27,7 @@
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "platform/serial.h"
+#include "platform/shell.h"
 #include "platform/signals.h"
 #include "platform/sound.h"
 #include "platform/terminal.h"
@@ -135,6 +136,8 @@ class LinuxPlatform final : public Platform {
   int Exec(const std::string& hostPath, int flag) override;
   [[noreturn]] void Exit(int status, const std::vector<std::string>& lines) override;
   [[noreturn]] void Fatal(int number, const std::string& description) override;
+
+  int RunShell() override;
 
   int SerialOpen(int port, const std::string& deviceText) override;
   void SerialClose() override;
@@ -416,6 +419,18 @@ void LinuxPlatform::Fatal(int number, const std::string& description) {
   std::fprintf(stderr, "KORVA error %d: %s\n", number, Cp437ToUtf8(description).c_str());
   std::fflush(stderr);
   std::exit(1);
+}
+
+int LinuxPlatform::RunShell() {
+  const bool wasUp = term_.IsUp();
+  sound_.Silence();
+  GiveBackTerminal();
+  std::fflush(nullptr);
+  const std::string shell = NonEmpty("SHELL") ? std::getenv("SHELL") : "/bin/sh";
+  const char* prompt = std::getenv("PROMPT");
+  const int failure = RunShellChild(shell, prompt != nullptr ? prompt : "$P$G");
+  if (wasUp) TakeTerminal();
+  return failure == 0 ? 0 : err::OutOfMemory;
 }
 
 int LinuxPlatform::SerialOpen(int port, const std::string& deviceText) {

@@ -157,6 +157,12 @@ class Platform {
   // The host's own file system by default (platform/files.cpp).
   virtual int AppendFile(const std::string& hostPath, const std::string& bytes, bool create);
 
+  // --- Command shell -----------------------------------------------------
+  // Runs the user's command shell interactively, with the terminal given back
+  // in its normal modes, and returns when the shell ends: 0, or 7 when it could
+  // not be started. The screen comes back whole at the next wait.
+  virtual int RunShell() { return 7; }
+
   // --- Serial line -------------------------------------------------------
   // Opens COM `port` (1 or 2) as the device text describes ("COM1:1200 ,,,,OP6000").
   // Returns 0 or an error number.

@@ -237,6 +237,12 @@ void FakePlatform::WaitForInput(double seconds, WaitKind kind) {
   DeliverDue(kind);
 }
 
+int FakePlatform::RunShell() {
+  ++shellRuns;
+  if (onShell) onShell();
+  return shellResult;
+}
+
 int FakePlatform::SerialOpen(int port, const std::string& deviceText) {
   if (modem == nullptr) return err::DeviceUnavailable;
   int e = modem->Open(port, deviceText);

@@ -134,6 +134,10 @@ class FakePlatform : public Platform {
   int printerEndFailure = 0;               // what ending a job returns (a failed command)
   double printerSecondsPerWrite = 0;       // a slow printer: each write takes this long
 
+  int shellResult = 0;                         // what RunShell reports
+  int shellRuns = 0;                           // how often the shell was started
+  std::function<void()> onShell;               // runs while the shell "runs"
+
   // --- Platform ---
   void Pump() override;
   void WaitForInput(double seconds, WaitKind kind) override;
@@ -152,6 +156,7 @@ class FakePlatform : public Platform {
   int Exec(const std::string& hostPath, int flag) override;
   [[noreturn]] void Exit(int status, const std::vector<std::string>& lines) override;
   [[noreturn]] void Fatal(int number, const std::string& description) override;
+  int RunShell() override;
   int SerialOpen(int port, const std::string& deviceText) override;
   void SerialClose() override { serialOpen_ = false; }
   int SerialWrite(const std::string& bytes) override;

@@ -60,34 +60,6 @@ std::string Padded(std::string_view text, int width) {
   return s;
 }
 
-// The numeric value at the start of a text: blanks, a sign and a decimal
-// number; 0 when there is none.
-double NumericValue(const std::string& text) {
-  size_t i = text.find_first_not_of(' ');
-  if (i == std::string::npos) return 0;
-  double sign = 1;
-  if (text[i] == '+' || text[i] == '-') sign = text[i++] == '-' ? -1 : 1;
-  double value = 0, scale = 0;
-  bool digits = false;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      digits = true;
-      if (scale == 0) {
-        value = value * 10 + (c - '0');
-      } else {
-        value += (c - '0') * scale;
-        scale /= 10;
-      }
-    } else if (c == '.' && scale == 0) {
-      scale = 0.1;
-    } else {
-      break;
-    }
-  }
-  return digits ? sign * std::min(value, 1e9) : 0;
-}
-
 double Now(const List& l) {
   return l.ui.os.TimeOfDay();
 }

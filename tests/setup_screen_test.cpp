@@ -1,0 +1,449 @@
+// The setup screen on the fake platform: its table of values, every toggle and
+// edit in effect at once, leaving without saving, saving to KORVA.CFG and the
+// modem's re-initialisation; the information screen in both palettes.
+#include <gtest/gtest.h>
+
+#include "setup/config.h"
+#include "setup/proginfo.h"
+#include "setup/setupscreen.h"
+#include "tests/fake_modem.h"
+#include "tests/program_fixture.h"
+#include "tests/test_dir.h"
+#include "tests/ui_fixture.h"
+#include "ui/text.h"
+
+namespace korva {
+namespace {
+
+using testing::TempDir;
+
+enum Item {
+  kColour = 1,
+  kSound,
+  kBlanking,
+  kDialType,
+  kModemInit,
+  kLabelFormat,
+  kDemonDelay,
+  kSave,
+  kNoSave,
+  kInfo,
+  kReturnAddress
+};
+
+struct Setup : testing::UiTest {
+  TempDir tmp;
+  ModemState modem;
+  testing::FakeModem peer;
+  bool colourDisplay = true;
+
+  Setup() { os.workDir = tmp.path(); }
+
+  // Highlights item k of the list and chooses it.
+  void Pick(int k) {
+    os.Key(key::Home);
+    for (int i = 1; i < k; ++i) os.Key(key::Down);
+    os.Key(key::Enter);
+  }
+  void Run(ReturnAddressEditor editor = nullptr) {
+    SetupScreen(ui, modem, colourDisplay, tmp.path() + "/KORVA.CFG", editor);
+  }
+  void WithModem() {
+    os.modem = &peer;
+    ASSERT_EQ(os.SerialOpen(1, "COM1:1200 ,,,,OP6000"), 0);
+    modem.ModemPort = 1;
+  }
+  // The item the list highlights (1-11), 0 for none.
+  int Highlight() const {
+    for (int k = 1; k <= 11; ++k) {
+      if (os.Attr(9 + k, 15) == AttributeOf(palette.WindowBack, palette.WindowFore)) return k;
+    }
+    return 0;
+  }
+  std::string Value(int k, int length) const { return os.Text(9 + k, 31, length); }
+  int Blips() const {
+    int n = 0;
+    for (const auto& s : os.sounds) n += s.cue ? 1 : 0;
+    return n;
+  }
+  static uint8_t AttributeOf(int fore, int back) {
+    return static_cast<uint8_t>((back & 7) << 4 | fore);
+  }
+};
+
+struct TableCase {
+  const char* what;
+  Settings settings;
+  std::vector<std::string> values;  // rows 10 to 16, from column 31
+};
+
+Settings AllOn() {
+  Settings s;
+  s.ColourOff = 1;
+  s.SoundOn = 0;
+  s.ScreenBlanking = 1;
+  s.ToneDialing = 1;
+  s.ModemInit = "ATZ";
+  s.UpperCaseLabels = -1;
+  s.DemonDelay = 45;
+  return s;
+}
+
+TEST_F(Setup, ShowsEachItemBesideItsValue) {
+  const TableCase cases[] = {
+      {"defaults",
+       Settings{},
+       {"ON ", "ON ", "OFF", "PULSE", "    ", "Print Mailing Labels as Entered",
+        "0   Demon dialing turned OFF"}},
+      {"every switch the other way",
+       AllOn(),
+       {"OFF", "OFF", "ON ", "TONE ", "ATZ ", "USE UPPER CASE FOR MAILING LABELS",
+        "45  Seconds delay before re-dialing"}},
+  };
+  const char* items[] = {"COLOR",          "SOUND",        "SCREEN BLANKING", "DIAL TYPE",
+                         "MODEM INIT",     "LABEL FORMAT", "DEMON DELAY",     "SAVE AND EXIT",
+                         "EXIT (NO SAVE)", "PROGRAM INFO", "RETURN ADDRESS"};
+  for (const TableCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings = c.settings;
+    palette = kColourPalette;
+    std::vector<std::string> shown;
+    std::vector<std::string> itemTexts;
+    os.Then([&] {
+      for (int k = 1; k <= 7; ++k)
+        shown.push_back(Value(k, static_cast<int>(c.values[k - 1].size())));
+      for (int k = 1; k <= 11; ++k) itemTexts.push_back(os.Text(9 + k, 15, 15));
+      EXPECT_EQ(Value(kReturnAddress, 27), "ENTER ADDRESS FOR ENVELOPES");
+      EXPECT_EQ(os.Attr(10, 31), AttributeOf(15, palette.WindowBack));
+      EXPECT_NE(os.Row(9).find("[    PROGRAM SETUP]"), std::string::npos);
+      EXPECT_EQ(os.Text(8, 15, 15), "    SELECT     ");
+      EXPECT_NE(os.Row(25).find(
+                    "Highlight your selection & press ENTER or click on selection with mouse"),
+                std::string::npos);
+      EXPECT_EQ(Highlight(), kColour);
+    });
+    Pick(kNoSave);
+    Run();
+    EXPECT_EQ(shown, c.values);
+    for (int k = 1; k <= 11; ++k) {
+      EXPECT_EQ(itemTexts[k - 1], (items[k - 1] + std::string(15, ' ')).substr(0, 15));
+    }
+  }
+}
+
+TEST_F(Setup, EveryToggleIsInEffectAtOnceAndNoSavePutsAllBack) {
+  settings.ModemInit = "ATZ";
+  settings.DemonDelay = 7;
+  settings.ReturnAddress = {"Ann", "1 Main St", "", ""};
+  const Settings before = settings;
+  int blipsWithSoundOff = -1;
+  Settings during;
+  Palette paletteDuring{};
+  for (int k : {kColour, kBlanking, kDialType, kLabelFormat}) Pick(k);
+  Pick(kSound);
+  os.Then([&] { blipsWithSoundOff = Blips(); });
+  Pick(kModemInit);
+  os.Type("x").Key(key::Enter);
+  Pick(kDemonDelay);
+  os.Key(key::Home).Key(key::Del).Type("30").Key(key::Enter);
+  Pick(kReturnAddress);
+  os.Then([&] {
+    during = settings;
+    paletteDuring = palette;
+    EXPECT_EQ(Value(kColour, 3), "OFF");
+    EXPECT_EQ(Value(kDemonDelay, 2), "30");
+  });
+  Pick(kNoSave);
+  Run([](Ui& u) { u.settings.ReturnAddress[0] = "Changed"; });
+  EXPECT_EQ(during.ColourOff, 1);
+  EXPECT_FALSE(paletteDuring.colour);  // the palette follows at once
+  EXPECT_EQ(during.ScreenBlanking, 1);
+  EXPECT_EQ(during.ToneDialing, 1);
+  EXPECT_EQ(during.UpperCaseLabels, -1);
+  EXPECT_EQ(during.SoundOn, 0);
+  EXPECT_EQ(during.ModemInit, "XATZ");
+  EXPECT_EQ(during.DemonDelay, 30);
+  EXPECT_EQ(during.ReturnAddress[0], "Changed");
+  EXPECT_EQ(Blips(), blipsWithSoundOff);  // no blip once sound is off
+
+  EXPECT_EQ(FormatSettings(settings), FormatSettings(before));
+  EXPECT_FALSE(palette.colour);  // put back by the main menu's next palette choice, not here
+  EXPECT_TRUE(tmp.Read("KORVA.CFG").empty());
+}
+
+TEST_F(Setup, SwitchesFromAFileTurnOffWhateverTheyHold) {
+  settings.ColourOff = 2;
+  settings.SoundOn = 3;
+  settings.UpperCaseLabels = 1;
+  for (int k : {kColour, kSound, kLabelFormat}) Pick(k);
+  os.Then([&] {
+    EXPECT_EQ(Value(kColour, 3), "ON ");
+    EXPECT_EQ(Value(kSound, 3), "OFF");
+    EXPECT_EQ(Value(kLabelFormat, 5), "Print");
+  });
+  Pick(kLabelFormat);
+  Pick(kNoSave);
+  Run();
+  EXPECT_EQ(settings.ColourOff, 2);
+}
+
+TEST_F(Setup, EscInTheListHighlightsExitWithoutSaving) {
+  int first = 0, second = 0;
+  os.Key(key::Esc).Then([&] { first = Highlight(); });
+  os.Key(key::Esc).Then([&] { second = Highlight(); });
+  os.Key(key::Enter);
+  Run();
+  EXPECT_EQ(first, kNoSave);
+  EXPECT_EQ(second, kNoSave);
+  EXPECT_TRUE(tmp.Read("KORVA.CFG").empty());
+}
+
+TEST_F(Setup, EscInTheModemStringOffersTheDefaultAndEnterStoresItInCapitals) {
+  std::string offered, message, stored;
+  Pick(kModemInit);
+  os.Then([&] { message = os.Row(25); });
+  os.Type("atz").Key(key::Esc).Then([&] { offered = Value(kModemInit, 12); });
+  os.Key(key::End).Type("&c1").Key(key::Enter);
+  os.Then([&] { stored = settings.ModemInit; });
+  Pick(kNoSave);
+  Run();
+  EXPECT_NE(message.find("Edit modem init. string.  ESC for default, ENTER when done"),
+            std::string::npos);
+  EXPECT_EQ(offered, "ATE1Q0V1X6  ");
+  EXPECT_EQ(stored, "ATE1Q0V1X6&C1");
+  EXPECT_TRUE(settings.ModemInit.empty());  // put back
+}
+
+TEST_F(Setup, ATypedModemStringIsStoredInCapitals) {
+  std::string shown;
+  Pick(kModemInit);
+  os.Type("atz").Key(key::Enter).Then([&] { shown = Value(kModemInit, 4); });
+  Pick(kModemInit);
+  os.Key(key::Esc).Key(key::Enter).Then([&] { EXPECT_EQ(Value(kModemInit, 10), "ATE1Q0V1X6"); });
+  Pick(kSave);
+  Run();
+  EXPECT_EQ(shown, "ATZ ");
+  EXPECT_EQ(settings.ModemInit, "ATE1Q0V1X6");
+}
+
+TEST(SetupDelay, TypedDelaysBecomeWholeSeconds) {
+  const std::pair<const char*, int> cases[] = {{"5x", 5}, {"-5", 0},  {"2.5", 2},   {"3.5", 4},
+                                               {"", 0},   {"abc", 0}, {"999", 999}, {" 12", 12},
+                                               {"+8", 8}, {"0.6", 1}};
+  for (const auto& [text, seconds] : cases) {
+    EXPECT_EQ(DelayFromText(text), seconds) << "'" << text << "'";
+  }
+}
+
+TEST_F(Setup, TheDelayEditShowsWhatTheNumberMeans) {
+  settings.DemonDelay = 20;
+  std::string message, afterNegative, afterEsc;
+  Pick(kDemonDelay);
+  os.Then([&] { message = os.Row(25); });
+  os.Key(key::Home).Type("-5 ").Key(key::Enter);
+  os.Then([&] { afterNegative = os.Text(16, 31, 28); });
+  Pick(kDemonDelay);
+  os.Type("9").Key(key::Esc).Type("4").Key(key::Enter);  // Esc: "0", then "40"
+  os.Then([&] { afterEsc = os.Text(16, 31, 35); });
+  Pick(kSave);
+  Run();
+  EXPECT_NE(message.find("Enter re-dial delay in seconds for demon dialing or 0 to de-select"),
+            std::string::npos);
+  EXPECT_EQ(afterNegative, "0   Demon dialing turned OFF");
+  EXPECT_EQ(afterEsc, "40  Seconds delay before re-dialing");
+  EXPECT_EQ(settings.DemonDelay, 40);
+}
+
+TEST_F(Setup, SaveAndExitWritesTheWholeFile) {
+  settings.Prefixes[2] = "9,";
+  Pick(kDialType);
+  Pick(kLabelFormat);
+  Pick(kDemonDelay);
+  os.Key(key::Home).Key(key::Del).Type("15").Key(key::Enter);
+  Pick(kReturnAddress);
+  Pick(kSave);
+  Run([](Ui& u) { u.settings.ReturnAddress = {"Ann Example", "1 Main St", "", "Brookfield"}; });
+  EXPECT_EQ(tmp.Read("KORVA.CFG"),
+            "0,0,1,1,-1,15,0,0,0,0\r\n"
+            "\"\"\r\n"
+            "\"Ann Example\"\r\n\"1 Main St\"\r\n\"\"\r\n\"Brookfield\"\r\n"
+            "\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n"
+            "\"\"\r\n\"\"\r\n\"9,\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n");
+}
+
+TEST_F(Setup, OnlyAChangedModemStringGoesToAModem) {
+  struct Case {
+    const char* what;
+    bool modemPresent;
+    const char* typed;  // appended to "ATE1" in the field, nullptr: not edited
+    std::string sent;
+  };
+  const Case cases[] = {
+      {"unchanged", true, nullptr, ""},
+      {"edited back to the same", true, "", ""},
+      {"changed", true, "V1", "ATZ\rATE1V1\r"},
+      {"changed, no modem", false, "V1", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    settings = Settings{};
+    settings.ModemInit = "ATE1";
+    peer.sent.clear();
+    modem.ModemPort = 0;
+    if (c.modemPresent) WithModem();
+    if (c.typed != nullptr) {
+      Pick(kModemInit);
+      os.Key(key::End).Type(c.typed).Key(key::Enter);
+    }
+    Pick(kSave);
+    Run();
+    EXPECT_EQ(peer.sent, c.sent);
+    Settings back;
+    ParseSettings(tmp.Read("KORVA.CFG"), back);
+    EXPECT_EQ(back.ModemInit, settings.ModemInit);
+  }
+}
+
+TEST_F(Setup, ProgramInfoWaitsForAKeyAndComesBack) {
+  bool info = false, back = false;
+  Pick(kInfo);
+  os.Then([&] { info = os.Contains("KORVA revision 6.3, a telephone dialing program."); });
+  os.Key('x').Then([&] { back = Highlight() == kInfo; });
+  Pick(kNoSave);
+  Run();
+  EXPECT_TRUE(info);
+  EXPECT_TRUE(back);
+}
+
+TEST_F(Setup, WithoutAColourDisplayColourCanBeSwitchedButStaysMonochrome) {
+  colourDisplay = false;
+  palette = kMonochromePalette;
+  Pick(kColour);
+  Pick(kColour);
+  os.Then([&] { EXPECT_EQ(Value(kColour, 3), "ON "); });
+  Pick(kSave);
+  Run();
+  EXPECT_EQ(settings.ColourOff, 0);
+  EXPECT_FALSE(palette.colour);
+}
+
+// --- The information screen -------------------------------------------------
+
+struct InfoCase {
+  const char* what;
+  Palette palette;
+  uint8_t textAttr;
+};
+
+TEST_F(Setup, InfoScreenHasItsRowsInBothPalettes) {
+  const InfoCase cases[] = {{"colour", kColourPalette, 0x3F},
+                            {"monochrome", kMonochromePalette, 0x70}};
+  for (const InfoCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    palette = c.palette;
+    ShowProgramInfo(ui);
+    EXPECT_EQ(os.Text(3, 1, 80).find("KORVA POPUP TELEPHONE DIALER"), 21u);  // the title bar stays
+    EXPECT_EQ(os.Attr(4, 1), 0x70);
+    const std::string first = "KORVA revision 6.3, a telephone dialing program.";
+    EXPECT_EQ(os.Text(5, 40 - static_cast<int>(first.size()) / 2, static_cast<int>(first.size())),
+              first);
+    EXPECT_EQ(Trimmed(os.Row(11)), "Compiled: Jan. 2, 1991");
+    const char* usage[] = {
+        "  Example: \"KORVA /B /SIZE:nnn c:\\korva\"",
+        "    \"/B\" forces monochrome (black and white) screen displays.",
+        "    \"/SIZE:nnn\" limits the directory size to nnn records (default is 500).",
+        "    \"C:\\KORVA\" causes the directory file KORVA.DIR to be used.",
+        "",
+        "    \"SET DIAL=C:\\PHONE.DIR\" will force C:\\PHONE.DIR to be used.",
+        "    \"SET KORVACFG=C:\\\" will use C:\\ as path for configuration & log files.",
+        "    \"SET COMPORT=2:300\" forces KORVA to use COM port 2 and 300 baud.",
+        ""};
+    for (int k = 0; k < 9; ++k) {
+      std::string want = usage[k];
+      want.resize(80, ' ');
+      EXPECT_EQ(os.Row(13 + k), want) << "row " << 13 + k;
+    }
+    std::string notices;
+    for (int row : {6, 7, 8, 9, 10, 22, 23}) {
+      const std::string text = Trimmed(os.Row(row));
+      EXPECT_FALSE(text.empty()) << "row " << row;
+      // Centred: as many blanks before as PrintCentred puts there.
+      EXPECT_EQ(os.Row(row).find(text), static_cast<size_t>(39 - text.size() / 2)) << "row " << row;
+      notices += text + " ";
+    }
+    for (const char* word :
+         {"telephone dialer", "directory", "KORVACFG", "DIAL", "COMPORT", "KORVA_COM1", "Linux"}) {
+      EXPECT_NE(notices.find(word), std::string::npos) << word;
+    }
+    // Rows 5 to 24 all in the text colours, row 5 and 6 of the title bar included.
+    for (int row = 5; row <= 24; ++row) {
+      for (int col = 1; col <= 80; ++col) {
+        ASSERT_EQ(os.Attr(row, col), c.textAttr) << row << "," << col;
+      }
+    }
+    EXPECT_NE(os.Row(25).find("Press any key or mouse button to continue"), std::string::npos);
+  }
+}
+
+// --- In the running program ---------------------------------------------------
+
+struct SetupInProgram : testing::ProgramFixture {
+  SetupInProgram() { os.modem = &modem; }
+  void Choose(int k) {
+    os.Key(key::Home);
+    for (int i = 1; i < k; ++i) os.Key(key::Down);
+    os.Key(key::Enter);
+  }
+  void PickSetup(int k) { Choose(k); }
+};
+
+TEST_F(SetupInProgram, SetupFromTheMenuChangesTheNextDialAndIsSaved) {
+  tmp.Write("PHONE.DIR", testing::DirectoryWith({"Ann"}));
+  bool setupShown = false;
+  Choose(11);  // PROGRAM SETUP AND INFO
+  os.Then([&] { setupShown = os.Contains("[    PROGRAM SETUP]"); });
+  PickSetup(kDialType);
+  PickSetup(kSave);
+  os.Keys({key::Enter, key::Enter, key::Esc});  // select Ann
+  os.Key(key::Enter);                           // dial her
+  Run({"/STANDALONE", "PHONE"});
+  EXPECT_TRUE(setupShown);
+  ASSERT_FALSE(modem.lines.empty());
+  EXPECT_EQ(modem.lines.back(), "ATDT555-0110");
+  Settings back;
+  ParseSettings(tmp.Read("KORVA.CFG"), back);
+  EXPECT_EQ(back.ToneDialing, 1);
+}
+
+TEST_F(SetupInProgram, NoSaveBringsTheColoursBackAtTheMenu) {
+  tmp.Write("PHONE.DIR", testing::DirectoryWith({"Ann"}));
+  const std::string before = tmp.Read("KORVA.CFG");
+  int highlight = 0;
+  Choose(11);
+  PickSetup(kColour);
+  PickSetup(kColour);
+  PickSetup(kColour);
+  PickSetup(kNoSave);
+  os.Then([&] { highlight = MenuHighlight(); });
+  Run({"/STANDALONE", "PHONE"});
+  EXPECT_NE(highlight, 0);  // back in the main menu, in colour
+  EXPECT_TRUE(p.palette.colour);
+  EXPECT_EQ(tmp.Read("KORVA.CFG"), before);
+}
+
+TEST_F(SetupInProgram, BlankingSwitchedOnBlanksTheMenuAfterFiveMinutes) {
+  tmp.Write("PHONE.DIR", testing::DirectoryWith({"Ann"}));
+  bool blankBefore = true, blankAfter = false;
+  Choose(11);
+  PickSetup(kBlanking);
+  PickSetup(kSave);
+  os.After(290).Then([&] { blankBefore = os.Row(3).find_first_not_of(' ') == std::string::npos; });
+  os.After(20).Then([&] { blankAfter = os.Row(3).find_first_not_of(' ') == std::string::npos; });
+  os.Key('x');
+  Run({"/STANDALONE", "PHONE"});
+  EXPECT_FALSE(blankBefore);
+  EXPECT_TRUE(blankAfter);
+}
+
+}  // namespace
+}  // namespace korva
