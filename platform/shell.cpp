@@ -29,21 +29,8 @@ std::string SingleQuoted(const std::string& text) {
   return out + "'";
 }
 
-// One character of the PROMPT text as the prompt shows it literally.
-std::string LiteralInPrompt(char c, bool bash) {
-  switch (c) {
-    case '\\':
-    case '`':
-    case '$':
-      return std::string("\\") + c;
-    case '!':
-      return bash ? "!!" : "!";
-    default:
-      return std::string(1, c);
-  }
-}
-
-std::string PromptCode(char code, bool bash) {
+// What a prompt code shows (nothing for a code it does not know).
+std::string PromptCode(char code) {
   switch (code) {
     case '_':
       return "\n";
@@ -62,8 +49,6 @@ std::string PromptCode(char code, bool bash) {
     case 'Q':
     case 'q':
       return "=";
-    case '$':
-      return LiteralInPrompt('$', bash);
     default:
       return "";
   }
@@ -83,14 +68,14 @@ int WriteAll(int fd, const std::string& bytes) {
 // The pipe the start-up script is read from, already filled and closed for
 // writing (the script names the descriptor it comes on); -1 when it could not
 // be made, with the errno in `error`.
-int ScriptPipe(const std::string& ps1, bool bash, int& error) {
+int ScriptPipe(const ShellPrompt& prompt, bool bash, int& error) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     error = errno;
     return -1;
   }
   // The script is far shorter than a pipe holds, so this write never waits.
-  error = WriteAll(fds[1], ShellStartupScript(ps1, fds[0], bash));
+  error = WriteAll(fds[1], ShellStartupScript(prompt, fds[0], bash));
   close(fds[1]);
   if (error != 0) {
     close(fds[0]);
@@ -147,16 +132,27 @@ void TakeForeground() {
 
 }  // namespace
 
-std::string ShellPromptFrom(const std::string& dosPrompt, bool bash) {
-  std::string out;
+ShellPrompt ShellPromptFrom(const std::string& dosPrompt) {
+  ShellPrompt prompt;
+  std::string text;
+  auto endText = [&] {
+    if (text.empty()) return;
+    prompt.texts.push_back(text);
+    prompt.ps1 += "${korva_prompt_" + std::to_string(prompt.texts.size()) + "}";
+    text.clear();
+  };
   for (size_t i = 0; i < dosPrompt.size(); ++i) {
-    if (dosPrompt[i] == '$' && i + 1 < dosPrompt.size()) {
-      out += PromptCode(dosPrompt[++i], bash);
-    } else {
-      out += LiteralInPrompt(dosPrompt[i], bash);
+    const bool code = dosPrompt[i] == '$' && i + 1 < dosPrompt.size() && dosPrompt[i + 1] != '$';
+    if (!code) {
+      text += dosPrompt[i];
+      if (dosPrompt[i] == '$' && i + 1 < dosPrompt.size()) ++i;  // $$ is one $
+      continue;
     }
+    endText();
+    prompt.ps1 += PromptCode(dosPrompt[++i]);
   }
-  return out;
+  endText();
+  return prompt;
 }
 
 std::vector<std::string> ExitSpellings() {
@@ -171,10 +167,13 @@ std::vector<std::string> ExitSpellings() {
   return names;
 }
 
-std::string ShellStartupScript(const std::string& ps1, int scriptFd, bool bash) {
+std::string ShellStartupScript(const ShellPrompt& prompt, int scriptFd, bool bash) {
   std::string s = "exec " + std::to_string(scriptFd) + "<&-\n";
   if (bash) s += "[ -r \"$HOME/.bashrc\" ] && . \"$HOME/.bashrc\"\n";
-  s += "PS1=" + SingleQuoted(ps1) + "\n";
+  for (size_t k = 0; k < prompt.texts.size(); ++k) {
+    s += "korva_prompt_" + std::to_string(k + 1) + "=" + SingleQuoted(prompt.texts[k]) + "\n";
+  }
+  s += "PS1=" + SingleQuoted(prompt.ps1) + "\n";
   for (const std::string& name : ExitSpellings()) s += name + "() { exit \"$@\"; }\n";
   return s;
 }
@@ -187,7 +186,7 @@ bool IsBash(const std::string& path) {
 int RunShellChild(const std::string& shellPath, const std::string& dosPrompt) {
   const bool bash = IsBash(shellPath);
   int error = 0;
-  const int scriptFd = ScriptPipe(ShellPromptFrom(dosPrompt, bash), bash, error);
+  const int scriptFd = ScriptPipe(ShellPromptFrom(dosPrompt), bash, error);
   if (scriptFd < 0) return error;
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) {

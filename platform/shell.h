@@ -12,20 +12,23 @@
 
 namespace korva {
 
-// The shell prompt (a value for PS1) that a DOS PROMPT text describes: $_ is a
-// line end, $P the current directory, $G ">", $L "<", $B "|", $Q "=", $$ "$";
-// other codes show nothing. Every other character shows as it is: none of the
-// text starts an expansion of the shell's (for bash, "!" is doubled, as its
-// prompts want).
-std::string ShellPromptFrom(const std::string& dosPrompt, bool bash);
+// The shell prompt that a DOS PROMPT text describes: $_ is a line end, $P the
+// current directory, $G ">", $L "<", $B "|", $Q "=", $$ "$"; other codes show
+// nothing. The text around the codes is held in shell variables that PS1 names,
+// so that no character of it starts an expansion or a prompt escape.
+struct ShellPrompt {
+  std::string ps1;                 // the value of PS1
+  std::vector<std::string> texts;  // the values of korva_prompt_1, korva_prompt_2 ...
+};
+ShellPrompt ShellPromptFrom(const std::string& dosPrompt);
 
 // Every spelling of "exit" but the command itself: EXIT, Exit, eXiT ...
 std::vector<std::string> ExitSpellings();
 
 // The start-up script: it closes its own descriptor `scriptFd`, reads the
-// user's ~/.bashrc when `bash`, sets PS1 to `ps1` and makes every spelling of
+// user's ~/.bashrc when `bash`, sets the prompt and makes every spelling of
 // EXIT end the shell.
-std::string ShellStartupScript(const std::string& ps1, int scriptFd, bool bash);
+std::string ShellStartupScript(const ShellPrompt& prompt, int scriptFd, bool bash);
 
 // True when the shell at `path` is bash (it reads --rcfile, not $ENV).
 bool IsBash(const std::string& path);
