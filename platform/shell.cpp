@@ -84,9 +84,19 @@ int ScriptPipe(const ShellPrompt& prompt, bool bash, int& error) {
   return fds[0];
 }
 
+// In the child: a shell on the terminal writes its prompts and errors there too,
+// even when the program's own output or error report goes to a file.
+void StreamsToTerminal() {
+  if (!isatty(STDIN_FILENO)) return;
+  for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+    if (!isatty(fd)) dup2(STDIN_FILENO, fd);
+  }
+}
+
 // In the child: only the standard descriptors and the script survive the exec.
 [[noreturn]] void ExecShell(const std::vector<std::string>& words, int scriptFd, int reportFd,
                             bool bash) {
+  StreamsToTerminal();
   close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
   fcntl(scriptFd, F_SETFD, 0);
   if (!bash) setenv("ENV", ("/dev/fd/" + std::to_string(scriptFd)).c_str(), 1);

@@ -1,0 +1,33 @@
+// shellprobe: the command shell through the real Linux platform, for
+// tests/e2e/shell_test.sh. While a shell runs it holds what kv63 holds: the
+// directory file SAMPLE.DIR open for reading and writing, and the serial line
+// of COM1 (KORVA_COM1). Its screen offers "s" for the shell and "q" to end.
+#include "platform/files.h"
+#include "platform/linux_platform.h"
+#include "setup/palette.h"
+#include "ui/makewind.h"
+#include "ui/title.h"
+#include "ui/wait.h"
+#include "utilities/commandshell.h"
+
+int main(int argc, char** argv) {
+  using namespace korva;
+  std::unique_ptr<Platform> os = MakeLinuxPlatform(argc, argv);
+  Settings settings;
+  settings.SoundOn = 0;
+  Palette palette = kColourPalette;
+  ErrorTrap trap;
+  Ui ui(*os, settings, palette, trap);
+  HostFile directory;
+  const int opened = OpenFile(*os, "SAMPLE.DIR", FileMode::Random, directory);
+  const int line = os->SerialOpen(1, "COM1:1200 ,,,,OP6000");
+  for (;;) {
+    ShowMainScreen(ui);
+    ShowMessage(ui, "PROBE: s for the shell, q to quit (file " + std::to_string(opened) +
+                        ", line " + std::to_string(line) + ")");
+    KeyCode k = 0;
+    WaitKeyOrButton(ui, k);
+    if (k == 's') RunCommandShell(ui);
+    if (k == 'q') EndProgram(*os, 0, {});
+  }
+}
