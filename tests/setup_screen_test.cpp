@@ -108,11 +108,9 @@ TEST_F(Setup, ShowsEachItemBesideItsValue) {
     settings = c.settings;
     palette = kColourPalette;
     std::vector<std::string> shown;
-    std::vector<std::string> itemTexts;
     os.Then([&] {
       for (int k = 1; k <= 7; ++k)
         shown.push_back(Value(k, static_cast<int>(c.values[k - 1].size())));
-      for (int k = 1; k <= 11; ++k) itemTexts.push_back(os.Text(9 + k, 15, 15));
       EXPECT_EQ(Value(kReturnAddress, 27), "ENTER ADDRESS FOR ENVELOPES");
       EXPECT_EQ(os.Attr(10, 31), AttributeOf(15, palette.WindowBack));
       EXPECT_NE(os.Row(9).find("[    PROGRAM SETUP]"), std::string::npos);
@@ -125,10 +123,30 @@ TEST_F(Setup, ShowsEachItemBesideItsValue) {
     Pick(kNoSave);
     Run();
     EXPECT_EQ(shown, c.values);
-    for (int k = 1; k <= 11; ++k) {
-      EXPECT_EQ(itemTexts[k - 1], (items[k - 1] + std::string(15, ' ')).substr(0, 15));
-    }
   }
+}
+
+TEST_F(Setup, TheScreenAsItLooks) {
+  std::string picture;
+  os.Then([&] { picture = os.Picture(9, 14, 13, 55); });
+  Pick(kNoSave);
+  Run();
+  // The list's frame stands on the first column of the values' window.
+  EXPECT_EQ(picture, R"(
+│═══════════════│[    PROGRAM SETUP]──────────────────┐
+│COLOR          │ON                                   │
+│SOUND          │ON                                   │
+│SCREEN BLANKING│OFF                                  │
+│DIAL TYPE      │PULSE                                │
+│MODEM INIT     │                                     │
+│LABEL FORMAT   │Print Mailing Labels as Entered      │
+│DEMON DELAY    │0   Demon dialing turned OFF         │
+│SAVE AND EXIT  │                                     │
+│EXIT (NO SAVE) │                                     │
+│PROGRAM INFO   │                                     │
+│RETURN ADDRESS │ENTER ADDRESS FOR ENVELOPES          │
+╘═══════════════╛─────────────────────────────────────┘
+)");
 }
 
 TEST_F(Setup, EveryToggleIsInEffectAtOnceAndNoSavePutsAllBack) {
