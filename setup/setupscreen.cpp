@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 
+#include "printing/label.h"
 #include "setup/config.h"
 #include "setup/palette.h"
 #include "setup/proginfo.h"
@@ -21,9 +22,7 @@
 
 namespace korva {
 
-// Printing's EditReturnAddress is pointed at here; until then the item leaves
-// the return address as it is.
-const ReturnAddressEditor kReturnAddressEditor = nullptr;
+const ReturnAddressEditor kReturnAddressEditor = EditReturnAddress;
 
 namespace {
 

@@ -162,8 +162,11 @@ TEST_F(Utilities, EscHighlightsCancelAndTheCalendarComesBackToTheMenu) {
       .Then([&] { calendarShown = os.Contains("2026"); })
       .Key(key::Esc)  // leaves the calendar
       .Then(note)
-      .Keys({'S', key::Enter})  // SHELL: back to the main menu
-      .Then([&] { EXPECT_NE(MenuHighlight(), 0); })
+      .Keys({'S', key::Enter})  // SHELL: the shell, then back to the main menu
+      .Then([&] {
+        EXPECT_EQ(os.shellRuns, 1);
+        EXPECT_NE(MenuHighlight(), 0);
+      })
       .Keys({key::End, key::Up, key::Enter, 'C', key::Enter})  // CANCEL
       .Then([&] { EXPECT_NE(MenuHighlight(), 0); });
   ASSERT_EQ(RunWith(testing::DirectoryOf(kThree)), Ending::ScriptEnded);

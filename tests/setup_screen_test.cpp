@@ -433,6 +433,25 @@ TEST_F(SetupInProgram, SetupFromTheMenuChangesTheNextDialAndIsSaved) {
   EXPECT_EQ(back.ToneDialing, 1);
 }
 
+TEST_F(SetupInProgram, ReturnAddressOpensItsEditorAndIsSavedOrPutBack) {
+  tmp.Write("PHONE.DIR", testing::DirectoryWith({"Ann"}));
+  bool editor = false;
+  Choose(11);
+  PickSetup(kReturnAddress);
+  os.Then([&] { editor = os.Contains("[RETURN ADDRESS]"); });
+  os.Type("Ann Example").Key(key::Esc);
+  PickSetup(kNoSave);  // the typed line is put back
+  Choose(11);
+  PickSetup(kReturnAddress);
+  os.Type("Bo Example").Key(key::Down).Type("2 Elm St").Key(key::Esc);
+  PickSetup(kSave);
+  Run({"/STANDALONE", "PHONE"});
+  EXPECT_TRUE(editor);
+  Settings back;
+  ParseSettings(tmp.Read("KORVA.CFG"), back);
+  EXPECT_EQ(back.ReturnAddress, (std::array<std::string, 4>{"Bo Example", "2 Elm St", "", ""}));
+}
+
 TEST_F(SetupInProgram, NoSaveBringsTheColoursBackAtTheMenu) {
   tmp.Write("PHONE.DIR", testing::DirectoryWith({"Ann"}));
   const std::string before = tmp.Read("KORVA.CFG");

@@ -3,9 +3,9 @@
 #include <array>
 
 #include "ui/menu123.h"
-#include "ui/msgbox.h"
 #include "ui/title.h"
 #include "ui/wait.h"
+#include "utilities/commandshell.h"
 #include "utilities/keycal.h"
 
 namespace korva {
@@ -17,12 +17,6 @@ enum UtilityItem : int16_t { kCalendar = 1, kPrint, kShell, kCancel };
 const std::array<std::string, 4> kDescriptions = {"Display a calendar",
                                                   "Print phone directory or log", "Shell to DOS",
                                                   "Cancel and return to main menu"};
-
-// The command shell is not part of this build yet: the item stays in the menu
-// and says so.
-void NotBuiltYet(Ui& ui, const std::string& what) {
-  PressAnyKeyBox(ui, what + " is not built yet", 2);
-}
 
 }  // namespace
 
@@ -46,7 +40,7 @@ void UtilitiesMenu(PrintContext& c, const std::string& configPath) {
         PrintMenu(c, configPath);
         return;
       case kShell:
-        NotBuiltYet(ui, "SHELL");
+        RunCommandShell(ui);
         return;
       case kCancel:
         return;
