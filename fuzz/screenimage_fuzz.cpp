@@ -1,0 +1,42 @@
+// A title image file of any bytes: read as the launcher reads it, only a file
+// of exactly 4000 bytes is taken, and it is taken cell for cell.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "tests/fake_platform.h"
+#include "ui/screenfile.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string dir = [] {
+    char pattern[] = "/tmp/korva-fuzz-XXXXXX";
+    return std::string(mkdtemp(pattern) != nullptr ? pattern : "/tmp");
+  }();
+  std::ofstream(dir + "/KORVA1.BIN", std::ios::binary)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  korva::testing::FakePlatform os;
+  os.workDir = dir;
+  korva::ScreenImage image{};
+  const korva::ScreenImage before = image;
+  const bool read = korva::ReadScreenImage(os, "KORVA1.BIN", image);
+  Check(read == (size == korva::kScreenFileBytes));
+  if (!read) {
+    Check(image == before);
+    return 0;
+  }
+  for (int i = 0; i < korva::kScreenCells; ++i) {
+    const korva::Cell& cell = image.at(i / korva::kScreenCols + 1, i % korva::kScreenCols + 1);
+    Check(cell.ch == data[2 * i] && cell.attr == data[2 * i + 1]);
+  }
+  return 0;
+}
