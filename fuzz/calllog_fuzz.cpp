@@ -3,26 +3,17 @@
 // crash, no hang, and no control byte of the log reaches the printer: the only
 // ones it receives are the program's own (line ends, form feeds, the reset and
 // condensed codes).
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "fuzz/fuzz_input.h"
 #include "main/program.h"
 #include "setup/config.h"
 #include "tests/fake_platform.h"
 #include "tests/program_fixture.h"
 
 namespace {
-
-const std::string& ScratchDir() {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/korva-fuzz-XXXXXX";
-    return std::string(mkdtemp(pattern) != nullptr ? pattern : "/tmp");
-  }();
-  return dir;
-}
 
 void CheckPrinted(const std::string& job) {
   for (size_t i = 0; i < job.size(); ++i) {
@@ -37,7 +28,7 @@ void CheckPrinted(const std::string& job) {
 }
 
 void Write(const std::string& name, const std::string& bytes) {
-  std::ofstream(ScratchDir() + "/" + name, std::ios::binary) << bytes;
+  std::ofstream(korva::fuzz::ScratchDir() + "/" + name, std::ios::binary) << bytes;
 }
 
 // From the main menu: UTILITIES, PRINT, LOG; the output toggled to the printer
@@ -60,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Write("PHONE.DIR", korva::testing::DirectoryWith({"Adams, jo"}));
   Write("KORVA.CFG", korva::FormatSettings(korva::Settings{}));
   korva::testing::FakePlatform os;
-  os.workDir = ScratchDir();
+  os.workDir = korva::fuzz::ScratchDir();
   os.launchFlag = -1;
   os.args = {"/STANDALONE", "PHONE"};
   ScriptLog(os, toPrinter);

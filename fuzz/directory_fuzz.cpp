@@ -1,8 +1,6 @@
 // A directory file of any bytes, opened, validated, loaded and sorted as the
 // main program does: no crash, the counts within their limits, the name index
 // in order and every display name within its list's width.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -10,6 +8,7 @@
 
 #include "directory/dirfile.h"
 #include "directory/loaddir.h"
+#include "fuzz/fuzz_input.h"
 #include "main/program.h"
 #include "tests/fake_platform.h"
 
@@ -17,14 +16,6 @@ namespace {
 
 void Check(bool ok) {
   if (!ok) std::abort();
-}
-
-const std::string& ScratchDir() {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/korva-fuzz-XXXXXX";
-    return std::string(mkdtemp(pattern) != nullptr ? pattern : "/tmp");
-  }();
-  return dir;
 }
 
 // The index names every loaded entry exactly once.
@@ -42,11 +33,11 @@ bool IndexIsAPermutation(const korva::DirectoryState& dir) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Room for 16 entries, so that the size limit is reached often.
-  const std::string path = ScratchDir() + "/FUZZ.DIR";
+  const std::string path = korva::fuzz::ScratchDir() + "/FUZZ.DIR";
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data),
                                               static_cast<std::streamsize>(size));
   korva::testing::FakePlatform os;
-  os.workDir = ScratchDir();
+  os.workDir = korva::fuzz::ScratchDir();
   korva::Program p{os};
   p.dir.SizeLimit = 17;
   if (korva::OpenDirectoryFile(p.ui, p.dir, "FUZZ.DIR") == 0) {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <stdlib.h>
+
 #include <cstdint>
 #include <string>
 
@@ -29,5 +31,15 @@ class Input {
   size_t size_;
   size_t pos_ = 0;
 };
+
+// A scratch folder of the run's own, made on first use, for the targets whose
+// bytes the program must find in a file.
+inline const std::string& ScratchDir() {
+  static const std::string dir = [] {
+    char pattern[] = "/tmp/korva-fuzz-XXXXXX";
+    return std::string(mkdtemp(pattern) != nullptr ? pattern : "/tmp");
+  }();
+  return dir;
+}
 
 }  // namespace korva::fuzz

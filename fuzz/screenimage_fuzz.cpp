@@ -1,11 +1,10 @@
 // A title image file of any bytes: read as the launcher reads it, only a file
 // of exactly 4000 bytes is taken, and it is taken cell for cell.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "fuzz/fuzz_input.h"
 #include "tests/fake_platform.h"
 #include "ui/screenfile.h"
 
@@ -18,10 +17,7 @@ void Check(bool ok) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string dir = [] {
-    char pattern[] = "/tmp/korva-fuzz-XXXXXX";
-    return std::string(mkdtemp(pattern) != nullptr ? pattern : "/tmp");
-  }();
+  const std::string& dir = korva::fuzz::ScratchDir();
   std::ofstream(dir + "/KORVA1.BIN", std::ios::binary)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   korva::testing::FakePlatform os;

@@ -92,6 +92,13 @@ void MarkToday(Ui& ui) {
 
 }  // namespace
 
+bool CalendarDateUsable(int month, int64_t year, int16_t& calendarStatus) {
+  calendarStatus = kCalendarEnter;
+  if (month < 1 || month > 12) calendarStatus = kCalendarBadMonth;
+  else if (year < 0) calendarStatus = kCalendarBadYear;
+  return calendarStatus == kCalendarEnter;
+}
+
 bool IsLeapYear(int64_t year) {
   return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0);
 }
@@ -134,15 +141,7 @@ CalendarPlace PlaceCalendar(std::string& position, const char* leadingRow, bool 
 
 void DrawMonth(Ui& ui, int month, int64_t year, std::string& position, int fore, int back,
                int shadow, int16_t& calendarStatus) {
-  calendarStatus = kCalendarEnter;
-  if (month < 1 || month > 12) {
-    calendarStatus = kCalendarBadMonth;
-    return;
-  }
-  if (year < 0) {
-    calendarStatus = kCalendarBadYear;
-    return;
-  }
+  if (!CalendarDateUsable(month, year, calendarStatus)) return;
   const bool rowCol = position.find(':') != std::string::npos;
   const CalendarPlace at = PlaceCalendar(position, "01", true);
   if (rowCol) position = "0" + std::to_string(at.top) + ":0" + std::to_string(at.left);

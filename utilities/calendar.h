@@ -14,6 +14,10 @@ namespace korva {
 constexpr int16_t kCalendarEnter = 0, kCalendarEscape = -1, kCalendarBadMonth = -2,
                   kCalendarBadYear = -3;
 
+// Sets calendarStatus for a month and year: 0, or -2 for a month outside 1-12,
+// -3 for a year below 0; true for 0.
+bool CalendarDateUsable(int month, int64_t year, int16_t& calendarStatus);
+
 bool IsLeapYear(int64_t year);
 int DaysInMonth(int month, int64_t year);
 // The weekday of the first of the month, 0 for Sunday to 6 for Saturday.

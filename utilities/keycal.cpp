@@ -98,15 +98,7 @@ void Draw(Browser& b, int month, int64_t year, std::string& position, int16_t& s
 
 void BrowseCalendar(Ui& ui, int& month, int64_t& year, std::string& position, int fore, int back,
                     int shadow, int clockRow, int16_t& calendarStatus) {
-  calendarStatus = kCalendarEnter;
-  if (month < 1 || month > 12) {
-    calendarStatus = kCalendarBadMonth;
-    return;
-  }
-  if (year < 0) {
-    calendarStatus = kCalendarBadYear;
-    return;
-  }
+  if (!CalendarDateUsable(month, year, calendarStatus)) return;
   MouseReset(ui);
   DelaySeconds(ui, 0.1f);
   if (ui.mouse.MousePresent != 0) WaitButtonsUp(ui);
