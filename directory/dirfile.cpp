@@ -19,10 +19,12 @@ void SetField(Field& field, const std::string& text) {
   std::copy_n(text.begin(), std::min<size_t>(text.size(), kFieldSize), field.begin());
 }
 
-std::string FieldText(const Field& field) {
+std::string FieldText(const Field& field) { return std::string(FieldView(field)); }
+
+std::string_view FieldView(const Field& field) {
   size_t n = kFieldSize;
   while (n > 0 && field[n - 1] == ' ') --n;
-  return std::string(field.begin(), field.begin() + n);
+  return std::string_view(field.data(), n);
 }
 
 DirEntry DecodeEntry(const Record& record) {

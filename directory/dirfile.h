@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -47,7 +48,9 @@ struct DirectoryState {
   // Numbered from 1, element 0 unused: Entries[k] is file record k + 1.
   std::vector<DirEntry> Entries;
   std::vector<IndexEntry> SortIndex;
-  std::vector<std::string> DisplayNames;
+  // Views of SortIndex's keys (trailing blanks cut): valid until SortIndex
+  // changes, and rebuilt each time it is sorted.
+  std::vector<std::string_view> DisplayNames;
   int16_t SelectedEntry = 0;  // >0 entry, 0 none, -1 typed number, -2 new, -3 restore
   // Records of the file beyond RecordCount that the 16-bit count cannot hold.
   int32_t FileRecords = 0;
@@ -63,6 +66,8 @@ Field BlankField();
 void SetField(Field& field, const std::string& text);
 // The field's text without its trailing blanks.
 std::string FieldText(const Field& field);
+// The same text as a view of the field.
+std::string_view FieldView(const Field& field);
 
 DirEntry DecodeEntry(const Record& record);
 Record EncodeEntry(const DirEntry& entry);

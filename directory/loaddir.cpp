@@ -66,26 +66,64 @@ void ExchangeSort(std::vector<SortItem>& items, int n) {
   }
 }
 
+using SortWords = std::array<uint64_t, 4>;
+
 // When no two keys compare equal the sorted order is the only one there is, so
 // any correct sort gives exactly what the exchange passes give, much faster.
-// Returns false, changing nothing, when some keys are equal.
-bool SortDistinctKeys(std::vector<SortItem>& items, int n) {
-  std::vector<SortItem> sorted(items.begin() + 1, items.begin() + 1 + n);
-  std::sort(sorted.begin(), sorted.end(),
-            [](const SortItem& a, const SortItem& b) { return a.words < b.words; });
-  for (int i = 1; i < n; ++i) {
-    if (sorted[i - 1].words == sorted[i].words) return false;
+// The sort moves 4-byte slot numbers, not 40-byte items, and compares the
+// keys' words where they lie. Fills slots[1..n] with the index element that
+// belongs at each place; returns false, leaving slots unspecified, when some
+// keys are equal.
+bool SortDistinctKeys(const std::vector<SortItem>& items, int n, std::vector<int32_t>& slots) {
+  for (int i = 1; i <= n; ++i) slots[i] = i;
+  auto words = [&items](int32_t slot) -> const SortWords& { return items[slot].words; };
+  std::sort(slots.begin() + 1, slots.end(),
+            [&words](int32_t a, int32_t b) { return words(a) < words(b); });
+  for (int i = 2; i <= n; ++i) {
+    if (words(slots[i - 1]) == words(slots[i])) return false;
   }
-  std::copy(sorted.begin(), sorted.end(), items.begin() + 1);
   return true;
 }
 
-void RebuildDisplayNames(DirectoryState& dir, int n) {
-  dir.DisplayNames.assign(static_cast<size_t>(dir.SizeLimit) + 2, std::string());
-  for (int r = 1; r <= n; ++r) dir.DisplayNames[r] = FieldText(dir.SortIndex[r].Key);
+// Equal keys: the exchange passes decide where each of them stays.
+void SortWithExchanges(std::vector<SortItem>& items, int n, std::vector<int32_t>& slots) {
+  ExchangeSort(items, n);
+  for (int i = 1; i <= n; ++i) slots[i] = items[i].slot;
 }
 
-// Reads records first..last into Entries and the index. A block that fails is
+// Puts index[slots[i]] at place i for i = 1..n, in place: each cycle of the
+// permutation is followed once, holding one element aside, so no copy of the
+// index is made. Leaves slots[i] == i.
+void Permute(std::vector<IndexEntry>& index, int n, std::vector<int32_t>& slots) {
+  for (int start = 1; start <= n; ++start) {
+    if (slots[start] == start) continue;
+    const IndexEntry held = index[start];
+    int place = start;
+    while (slots[place] != start) {
+      const int from = slots[place];
+      index[place] = index[from];
+      slots[place] = place;
+      place = from;
+    }
+    index[place] = held;
+    slots[place] = place;
+  }
+}
+
+// The names the list shows: views of the sorted keys without their trailing
+// blanks, so no name is copied. Rebuilt whenever the index is sorted, as the
+// views follow SortIndex's elements; the elements beyond n are empty.
+void RebuildDisplayNames(DirectoryState& dir, int n) {
+  const size_t room = static_cast<size_t>(dir.SizeLimit) + 2;
+  dir.DisplayNames.clear();
+  dir.DisplayNames.reserve(room);
+  dir.DisplayNames.emplace_back();
+  for (int r = 1; r <= n; ++r) dir.DisplayNames.push_back(FieldView(dir.SortIndex[r].Key));
+  dir.DisplayNames.resize(std::max(room, dir.DisplayNames.size()));
+}
+
+// Reads records first..last into Entries and the index, appending to them:
+// on entry they hold the elements before `first - 1`. A block that fails is
 // read again record by record, so that only the records that really fail stay
 // blank and no entry ever receives another record's bytes.
 void ReadEntries(Ui& ui, DirectoryState& dir, int first, int last) {
@@ -102,19 +140,43 @@ void ReadEntries(Ui& ui, DirectoryState& dir, int first, int last) {
       } else if (!ReadRecord(ui, dir, j)) {
         ++dir.UnreadableRecords;
       }
-      dir.Entries[j - 1] = DecodeEntry(dir.RecordBuffer);
-      dir.SortIndex[j - 1] = {dir.Entries[j - 1].Name, static_cast<int16_t>(j)};
+      dir.Entries.push_back(DecodeEntry(dir.RecordBuffer));
+      dir.SortIndex.push_back({dir.Entries.back().Name, static_cast<int16_t>(j)});
     }
   }
+}
+
+// Empties the arrays, keeping their memory, with room for SizeLimit entries.
+void EmptyArrays(DirectoryState& dir) {
+  const size_t room = static_cast<size_t>(dir.SizeLimit) + 2;
+  dir.Entries.clear();
+  dir.SortIndex.clear();
+  dir.DisplayNames.clear();
+  dir.Entries.reserve(room);
+  dir.SortIndex.reserve(room);
+  dir.DisplayNames.reserve(room);
+}
+
+// Fills the arrays up to their full size with blank elements.
+void FillArrays(DirectoryState& dir) {
+  const size_t room = static_cast<size_t>(dir.SizeLimit) + 2;
+  dir.Entries.resize(room, BlankEntry());
+  dir.SortIndex.resize(room, IndexEntry{BlankField(), 0});
+  dir.DisplayNames.resize(room);
 }
 
 }  // namespace
 
 void ReserveDirectory(DirectoryState& dir) {
-  const size_t room = static_cast<size_t>(dir.SizeLimit) + 2;
-  dir.Entries.assign(room, BlankEntry());
-  dir.SortIndex.assign(room, IndexEntry{BlankField(), 0});
-  dir.DisplayNames.assign(room, std::string());
+  EmptyArrays(dir);
+  FillArrays(dir);
+}
+
+void ReserveDirectoryRoom(DirectoryState& dir) {
+  EmptyArrays(dir);
+  dir.Entries.resize(2, BlankEntry());
+  dir.SortIndex.resize(2, IndexEntry{BlankField(), 0});
+  dir.DisplayNames.resize(2);
 }
 
 void LoadDirectory(Ui& ui, DirectoryState& dir) {
@@ -128,9 +190,15 @@ void LoadDirectory(Ui& ui, DirectoryState& dir) {
                        " records in file read in because of SIZE: parameter.",
                    0);
   }
-  ReserveDirectory(dir);
+  // Each element is written once: the entries read, then blanks for the
+  // room left (writing blanks first and the entries over them would touch
+  // every page of these megabytes twice).
+  EmptyArrays(dir);
+  dir.Entries.push_back(BlankEntry());
+  dir.SortIndex.push_back(IndexEntry{BlankField(), 0});
   dir.UnreadableRecords = 0;
   ReadEntries(ui, dir, 2, dir.RecordCount);
+  FillArrays(dir);
   SortIndexByName(dir);
   if (dir.UnreadableRecords > 0) {
     PressAnyKeyBox(ui,
@@ -145,10 +213,9 @@ void SortIndexByName(DirectoryState& dir) {
   if (n > 1) {
     std::vector<SortItem> items(static_cast<size_t>(n) + 1);
     for (int i = 1; i <= n; ++i) items[i] = MakeItem(dir.SortIndex[i].Key, i);
-    if (!SortDistinctKeys(items, n)) ExchangeSort(items, n);
-    std::vector<IndexEntry> sorted(static_cast<size_t>(n) + 1);
-    for (int i = 1; i <= n; ++i) sorted[i] = dir.SortIndex[items[i].slot];
-    std::copy(sorted.begin() + 1, sorted.end(), dir.SortIndex.begin() + 1);
+    std::vector<int32_t> slots(static_cast<size_t>(n) + 1);
+    if (!SortDistinctKeys(items, n, slots)) SortWithExchanges(items, n, slots);
+    Permute(dir.SortIndex, n, slots);
   }
   RebuildDisplayNames(dir, std::max(n, 0));
 }

@@ -10,6 +10,11 @@ namespace korva {
 // Makes room for SizeLimit entries (the arrays are numbered from 1).
 void ReserveDirectory(DirectoryState& dir);
 
+// Allocates the same room but fills only elements 0 and 1, leaving the rest of
+// the memory untouched until LoadDirectory fills it (at start-up, before any
+// file is loaded).
+void ReserveDirectoryRoom(DirectoryState& dir);
+
 // Reads the entries of the open file (at most SizeLimit - 1 of them, telling the
 // user when the file holds more), builds the index and sorts it.
 void LoadDirectory(Ui& ui, DirectoryState& dir);

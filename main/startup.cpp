@@ -67,7 +67,7 @@ void ReserveArrays(Program& p) {
   p.trap.handler = Handler::Memory;
   for (;;) {
     try {
-      ReserveDirectory(p.dir);
+      ReserveDirectoryRoom(p.dir);
       break;
     } catch (const std::bad_alloc&) {
       Trap(p.ui, err::ArrayTooBig);

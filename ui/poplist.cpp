@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "calls/clock.h"
 #include "calls/delay.h"
@@ -32,7 +33,7 @@ constexpr int kWidestList = kScreenCols - 2;
 
 struct List {
   Ui& ui;
-  std::span<const std::string> items;
+  std::span<const std::string_view> items;
   int count = 0, rows = 0, width = 0;
   int top = 0, left = 0, bottom = 0, right = 0, firstRow = 0, lastRow = 0;
   int topItem = 1, bottomItem = 1;
@@ -49,9 +50,9 @@ struct List {
 
 // The part of an item that is shown: what comes before a character 0 that
 // stands after its first character.
-std::string_view ShownText(const std::string& item) {
+std::string_view ShownText(std::string_view item) {
   const size_t nul = item.find('\0', 1);
-  return std::string_view(item).substr(0, nul);
+  return item.substr(0, nul);
 }
 
 std::string Padded(std::string_view text, int width) {
@@ -521,7 +522,7 @@ void ShowFirstPage(List& l, int wanted) {
 }  // namespace
 
 void PopList(Ui& ui, std::string& title, int16_t& rows, int16_t count,
-             std::span<const std::string> items, int fore, int back, int titleFore, int titleBack,
+             std::span<const std::string_view> items, int fore, int back, int titleFore, int titleBack,
              std::string& position, int16_t& shadow, int16_t& selected, int16_t& clockRow,
              int32_t blankAfter) {
   List l{.ui = ui, .items = items, .selected = selected, .clockRow = clockRow};
@@ -552,6 +553,15 @@ void PopList(Ui& ui, std::string& title, int16_t& rows, int16_t count,
     l.idleStart = Now(l);
   }
   MouseHide(ui);
+}
+
+void PopList(Ui& ui, std::string& title, int16_t& rows, int16_t count,
+             std::span<const std::string> items, int fore, int back, int titleFore, int titleBack,
+             std::string& position, int16_t& shadow, int16_t& selected, int16_t& clockRow,
+             int32_t blankAfter) {
+  const std::vector<std::string_view> views(items.begin(), items.end());
+  PopList(ui, title, rows, count, views, fore, back, titleFore, titleBack, position, shadow,
+          selected, clockRow, blankAfter);
 }
 
 }  // namespace korva

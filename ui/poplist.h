@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "ui/ui.h"
 
@@ -18,6 +19,11 @@ namespace korva {
 // "row:col" in its normalised form, shadow 0 when there is no room, clockRow
 // clamped to 1-25. blankAfter: seconds without input after which the screen is
 // blanked (0 never).
+void PopList(Ui& ui, std::string& title, int16_t& rows, int16_t count,
+             std::span<const std::string_view> items, int fore, int back, int titleFore,
+             int titleBack, std::string& position, int16_t& shadow, int16_t& selected,
+             int16_t& clockRow, int32_t blankAfter);
+// The same for items held as strings (menus and other short lists).
 void PopList(Ui& ui, std::string& title, int16_t& rows, int16_t count,
              std::span<const std::string> items, int fore, int back, int titleFore, int titleBack,
              std::string& position, int16_t& shadow, int16_t& selected, int16_t& clockRow,
