@@ -29,10 +29,14 @@ std::string_view FieldView(const Field& field) {
 
 DirEntry DecodeEntry(const Record& record) {
   DirEntry e;
-  Field* fields[] = {&e.Name, &e.Addr1, &e.Addr2, &e.Addr3, &e.Phone, &e.Note};
-  for (int i = 0; i < 6; ++i) std::memcpy(fields[i]->data(), record.data() + i * kFieldSize, kFieldSize);
-  e.Reserved = static_cast<int16_t>(record[192] | (record[193] << 8));
+  DecodeEntryInto(record.data(), e);
   return e;
+}
+
+void DecodeEntryInto(const uint8_t* record, DirEntry& e) {
+  Field* fields[] = {&e.Name, &e.Addr1, &e.Addr2, &e.Addr3, &e.Phone, &e.Note};
+  for (int i = 0; i < 6; ++i) std::memcpy(fields[i]->data(), record + i * kFieldSize, kFieldSize);
+  e.Reserved = static_cast<int16_t>(record[192] | (record[193] << 8));
 }
 
 Record EncodeEntry(const DirEntry& e) {

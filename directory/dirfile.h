@@ -70,6 +70,8 @@ std::string FieldText(const Field& field);
 std::string_view FieldView(const Field& field);
 
 DirEntry DecodeEntry(const Record& record);
+// The same from kRecordSize bytes where they lie, into an entry in place.
+void DecodeEntryInto(const uint8_t* record, DirEntry& entry);
 Record EncodeEntry(const DirEntry& entry);
 DirEntry BlankEntry();
 

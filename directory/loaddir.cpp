@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/errors.h"
+#include "platform/memory.h"
 #include "platform/upper.h"
 #include "ui/beeps.h"
 #include "ui/makewind.h"
@@ -66,47 +67,39 @@ void ExchangeSort(std::vector<SortItem>& items, int n) {
   }
 }
 
-using SortWords = std::array<uint64_t, 4>;
-
 // When no two keys compare equal the sorted order is the only one there is, so
 // any correct sort gives exactly what the exchange passes give, much faster.
-// The sort moves 4-byte slot numbers, not 40-byte items, and compares the
-// keys' words where they lie. Fills slots[1..n] with the index element that
-// belongs at each place; returns false, leaving slots unspecified, when some
-// keys are equal.
-bool SortDistinctKeys(const std::vector<SortItem>& items, int n, std::vector<int32_t>& slots) {
-  for (int i = 1; i <= n; ++i) slots[i] = i;
-  auto words = [&items](int32_t slot) -> const SortWords& { return items[slot].words; };
-  std::sort(slots.begin() + 1, slots.end(),
-            [&words](int32_t a, int32_t b) { return words(a) < words(b); });
+// Sorts items 1..n; returns false when some keys are equal, the items then in
+// some other order.
+bool SortDistinctKeys(std::vector<SortItem>& items, int n) {
+  std::sort(items.begin() + 1, items.begin() + 1 + n,
+            [](const SortItem& a, const SortItem& b) { return a.words < b.words; });
   for (int i = 2; i <= n; ++i) {
-    if (words(slots[i - 1]) == words(slots[i])) return false;
+    if (items[i - 1].words == items[i].words) return false;
   }
   return true;
 }
 
-// Equal keys: the exchange passes decide where each of them stays.
-void SortWithExchanges(std::vector<SortItem>& items, int n, std::vector<int32_t>& slots) {
-  ExchangeSort(items, n);
-  for (int i = 1; i <= n; ++i) slots[i] = items[i].slot;
+void MakeItems(const std::vector<IndexEntry>& index, int n, std::vector<SortItem>& items) {
+  for (int i = 1; i <= n; ++i) items[i] = MakeItem(index[i].Key, i);
 }
 
-// Puts index[slots[i]] at place i for i = 1..n, in place: each cycle of the
-// permutation is followed once, holding one element aside, so no copy of the
-// index is made. Leaves slots[i] == i.
-void Permute(std::vector<IndexEntry>& index, int n, std::vector<int32_t>& slots) {
+// Puts index[items[i].slot] at place i for i = 1..n, in place: each cycle of
+// the permutation is followed once, holding one element aside, so no copy of
+// the index is made. Leaves items[i].slot == i.
+void Permute(std::vector<IndexEntry>& index, int n, std::vector<SortItem>& items) {
   for (int start = 1; start <= n; ++start) {
-    if (slots[start] == start) continue;
+    if (items[start].slot == start) continue;
     const IndexEntry held = index[start];
     int place = start;
-    while (slots[place] != start) {
-      const int from = slots[place];
+    while (items[place].slot != start) {
+      const int from = items[place].slot;
       index[place] = index[from];
-      slots[place] = place;
+      items[place].slot = place;
       place = from;
     }
     index[place] = held;
-    slots[place] = place;
+    items[place].slot = place;
   }
 }
 
@@ -135,12 +128,17 @@ void ReadEntries(Ui& ui, DirectoryState& dir, int first, int last) {
     int e = dir.file.ReadAt(int64_t{start - 1} * kRecordSize, block.data(), want, got);
     for (int j = start; j < start + count; ++j) {
       const size_t offset = static_cast<size_t>(j - start) * kRecordSize;
-      if (e == 0 && offset + kRecordSize <= got) {
-        std::memcpy(dir.RecordBuffer.data(), block.data() + offset, kRecordSize);
-      } else if (!ReadRecord(ui, dir, j)) {
-        ++dir.UnreadableRecords;
+      // A record read whole is decoded where it lies in the block; only the
+      // last one passes through RecordBuffer, which holds the last record
+      // read, as after any read.
+      const uint8_t* bytes = block.data() + offset;
+      if (e != 0 || offset + kRecordSize > got) {
+        if (!ReadRecord(ui, dir, j)) ++dir.UnreadableRecords;
+        bytes = dir.RecordBuffer.data();
+      } else if (j == last) {
+        std::memcpy(dir.RecordBuffer.data(), bytes, kRecordSize);
       }
-      dir.Entries.push_back(DecodeEntry(dir.RecordBuffer));
+      DecodeEntryInto(bytes, dir.Entries.emplace_back());
       dir.SortIndex.push_back({dir.Entries.back().Name, static_cast<int16_t>(j)});
     }
   }
@@ -155,6 +153,7 @@ void EmptyArrays(DirectoryState& dir) {
   dir.Entries.reserve(room);
   dir.SortIndex.reserve(room);
   dir.DisplayNames.reserve(room);
+  AdviseHugePages(dir.Entries.data(), dir.Entries.capacity() * sizeof(DirEntry));
 }
 
 // Fills the arrays up to their full size with blank elements.
@@ -212,10 +211,14 @@ void SortIndexByName(DirectoryState& dir) {
   const int n = dir.RecordCount - 1;
   if (n > 1) {
     std::vector<SortItem> items(static_cast<size_t>(n) + 1);
-    for (int i = 1; i <= n; ++i) items[i] = MakeItem(dir.SortIndex[i].Key, i);
-    std::vector<int32_t> slots(static_cast<size_t>(n) + 1);
-    if (!SortDistinctKeys(items, n, slots)) SortWithExchanges(items, n, slots);
-    Permute(dir.SortIndex, n, slots);
+    MakeItems(dir.SortIndex, n, items);
+    if (!SortDistinctKeys(items, n)) {
+      // Equal keys: the exchange passes, from the index's own order, decide
+      // where each of them stays.
+      MakeItems(dir.SortIndex, n, items);
+      ExchangeSort(items, n);
+    }
+    Permute(dir.SortIndex, n, items);
   }
   RebuildDisplayNames(dir, std::max(n, 0));
 }
