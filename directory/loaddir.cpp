@@ -116,7 +116,7 @@ void RebuildDisplayNames(DirectoryState& dir, int n) {
 }
 
 // Reads records first..last into Entries and the index, appending to them:
-// on entry they hold the elements before `first - 1`. A block that fails is
+// on entry they hold elements 0 to first - 2. A block that fails is
 // read again record by record, so that only the records that really fail stay
 // blank and no entry ever receives another record's bytes.
 void ReadEntries(Ui& ui, DirectoryState& dir, int first, int last) {
