@@ -411,7 +411,9 @@ TEST_F(Monkey, RandomInputLosesNoRecordAndEndsNowhereItShouldNot) {
   std::cout << "[ monkey   ] " << events << " events, seed " << seed << ", " << starts
             << " starts, " << checkpoints << " checks of the file, " << rewrites << " rewrites, "
             << p.dir.RecordCount - 1 << " entries at the end; screens: " << seen.str() << "\n";
-  if (events >= kDefaultEvents) EXPECT_EQ(screensSeen.size(), 13u) << seen.str();
+  if (events >= kDefaultEvents) {
+    EXPECT_EQ(screensSeen.size(), 13u) << seen.str();
+  }
 }
 
 }  // namespace
