@@ -249,6 +249,25 @@ std::string ReadHostFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Each screen by a text only it shows.
+constexpr std::array<std::pair<const char*, const char*>, 15> kMarks = {{
+    {"main menu", "Select a Function"},
+    {"browse", " DIRECTORY = "},
+    {"search", "Search for: "},
+    {"update menu", "DIRECTORY UPDATE"},
+    {"editor", "ENTER OR EDIT ENTRY"},
+    {"prefixes", "Select a prefix to edit"},
+    {"prefix editor", "EDIT SELECTED PREFIX"},
+    {"number from keyboard", "Enter or edit number."},
+    {"dial", "Pick up phone at ring"},
+    {"call timer", "STOP-TIMING"},
+    {"notes", "F10 to clear previous text"},
+    {"calendar", "Month: "},
+    {"choose directory", "Select a Directory"},
+    {"utilities", "CALENDAR  PRINT  SHELL"},
+    {"printing", "DIRECTORY_LONG  DIRECTORY_SHORT"},
+}};
+
 struct Monkey : ::testing::Test {
   TempDir tmp;
   MonkeyPlatform os;
@@ -281,21 +300,6 @@ struct Monkey : ::testing::Test {
   }
 
   void NoteScreen() {
-    static const std::array<std::pair<const char*, const char*>, 13> kMarks = {{
-        {"main menu", "Select a Function"},
-        {"browse", " DIRECTORY = "},
-        {"search", "Search for: "},
-        {"update menu", "DIRECTORY UPDATE"},
-        {"editor", "ENTER OR EDIT ENTRY"},
-        {"prefixes", "Select a prefix to edit"},
-        {"prefix editor", "EDIT SELECTED PREFIX"},
-        {"number from keyboard", "Enter or edit number."},
-        {"dial", "Pick up phone at ring"},
-        {"call timer", "STOP-TIMING"},
-        {"notes", "F10 to clear previous text"},
-        {"calendar", "Month: "},
-        {"choose directory", "Select a Directory"},
-    }};
     for (const auto& [screen, text] : kMarks) {
       if (os.Contains(text)) {
         screensSeen.insert(screen);
@@ -412,7 +416,7 @@ TEST_F(Monkey, RandomInputLosesNoRecordAndEndsNowhereItShouldNot) {
             << " starts, " << checkpoints << " checks of the file, " << rewrites << " rewrites, "
             << p.dir.RecordCount - 1 << " entries at the end; screens: " << seen.str() << "\n";
   if (events >= kDefaultEvents) {
-    EXPECT_EQ(screensSeen.size(), 13u) << seen.str();
+    EXPECT_EQ(screensSeen.size(), kMarks.size()) << seen.str();
   }
 }
 
