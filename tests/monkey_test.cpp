@@ -299,9 +299,16 @@ struct Monkey : ::testing::Test {
            os.Text(22, 2, 17) == "QUIT THIS PROGRAM";
   }
 
+  // The screen's rows, one line each, looked at once after each event.
+  std::string screenText;
+
   void NoteScreen() {
+    screenText.assign(kScreenRows * (kScreenCols + 1), '\n');
+    const auto& cells = os.screen.image.cells;
+    for (size_t i = 0; i < cells.size(); ++i)
+      screenText[i + i / kScreenCols] = static_cast<char>(cells[i].ch);
     for (const auto& [screen, text] : kMarks) {
-      if (os.Contains(text)) {
+      if (screenText.find(text) != std::string::npos) {
         screensSeen.insert(screen);
         ++screenCounts[screen];
       }
@@ -359,7 +366,7 @@ struct Monkey : ::testing::Test {
     }
     os.inMainMenu = InMainMenu();
     os.quitHighlighted = os.inMainMenu && os.Attr(22, 3) == 0x71;
-    os.inUpdateMenu = os.Contains("DIRECTORY UPDATE");
+    os.inUpdateMenu = screenText.find("DIRECTORY UPDATE") != std::string::npos;
     ++screenCounts[os.inMainMenu ? "main menu" : "other"];
     if (os.eventsLeft == 0 && os.inMainMenu) os.stop = true;
   }
