@@ -21,9 +21,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -86,7 +88,10 @@ class MonkeyPlatform : public FakePlatform {
   bool inMainMenu = false;       // as last looked at: most of its Esc keys are kept away
   bool quitHighlighted = false;  // and so are most Enter keys on its QUIT THIS PROGRAM
   bool inUpdateMenu = false;
-  std::function<void()> atUserWait;  // runs at every idle wait
+  std::function<void()> atUserWait;  // runs at the first idle wait after each event
+  std::function<void()> onPlay;
+  std::function<void()> onStart;
+  std::function<void()> afterLoad;  // set for the first idle wait after a load
 
   void Pump() override {
     Watch();
@@ -95,6 +100,11 @@ class MonkeyPlatform : public FakePlatform {
   void WaitForInput(double seconds, WaitKind kind) override {
     Watch();
     // The screen is looked at once after each event.
+    if (kind == WaitKind::User && afterLoad) {
+      const std::function<void()> check = std::move(afterLoad);
+      afterLoad = nullptr;
+      check();
+    }
     if (kind == WaitKind::User && atUserWait && !looked_) {
       looked_ = true;
       atUserWait();
@@ -104,6 +114,17 @@ class MonkeyPlatform : public FakePlatform {
   void Sleep(double seconds) override {
     Watch();
     FakePlatform::Sleep(seconds);
+  }
+  void Play(std::span<const Tone> tones, bool cue) override {
+    sounds.clear();  // a long run would keep every blip
+    FakePlatform::Play(tones, cue);
+    if (onPlay) onPlay();
+  }
+  // The program closes the line when it starts afresh (also after "Try
+  // again", within one run) and before it opens it.
+  void SerialClose() override {
+    FakePlatform::SerialClose();
+    if (onStart) onStart();
   }
   int SerialWrite(const std::string& bytes) override {
     const int e = FakePlatform::SerialWrite(bytes);
@@ -356,7 +377,70 @@ struct Monkey : ::testing::Test {
     }
   }
 
+  // The entries the program holds, their number at the last idle wait. A load
+  // (after an edit, a deletion, a new choice of the same file) must read back
+  // exactly what the program held, less the entry it deleted.
+  std::string loadedPath;  // the file whose entries the program holds
+  int heldCount = 0;
+  size_t heldRenames = 0;
+  long loadsChecked = 0;
+
+  std::string HeldPath() const { return p.start.DirPath + p.start.DirName; }
+
+  void NoteHeld() {
+    heldCount = p.dir.RecordCount;
+    heldRenames = std::count(os.fileOps.begin(), os.fileOps.end(), RenameOntoDirectory());
+  }
+  std::string RenameOntoDirectory() {
+    std::string host;
+    MapName(os, HeldPath() + ".DIR", host);
+    const std::string name = std::filesystem::path(host).filename().string();
+    return "rename " + name.substr(0, name.size() - 4) + ".$$$ " + name;
+  }
+
+  // The names of the records of `a` that `b` lacks.
+  static std::string NamesOf(const std::multiset<std::string>& a,
+                             const std::multiset<std::string>& b) {
+    std::vector<std::string> only;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(only));
+    std::string names;
+    for (const std::string& r : only) names += "\"" + r.substr(0, kFieldSize) + "\" ";
+    return names;
+  }
+
+  static std::multiset<std::string> Encoded(const DirectoryState& dir, int count) {
+    std::multiset<std::string> records;
+    for (int k = 1; k < count && k < static_cast<int>(dir.Entries.size()); ++k) {
+      const Record r = EncodeEntry(dir.Entries[static_cast<size_t>(k)]);
+      records.emplace(r.begin(), r.end());
+    }
+    return records;
+  }
+
+  void AtLoad() {
+    if (os.Row(25).find("records - - please wait") == std::string::npos) return;
+    // Memory holds the file loaded last; a load of another one reads anew.
+    const bool sameFile = !loadedPath.empty() && loadedPath == HeldPath();
+    loadedPath = HeldPath();
+    if (!sameFile) return;
+    std::multiset<std::string> expected = Encoded(p.dir, heldCount);
+    const size_t renames = std::count(os.fileOps.begin(), os.fileOps.end(), RenameOntoDirectory());
+    if (renames > heldRenames) {  // the file was rewritten without the entry last deleted
+      const Record r = EncodeEntry(p.deleted.slots[static_cast<size_t>(p.deleted.DeletedCount)]);
+      const auto it = expected.find(std::string(r.begin(), r.end()));
+      if (it != expected.end()) expected.erase(it);
+    }
+    os.afterLoad = [this, expected] {
+      ++loadsChecked;
+      const std::multiset<std::string> got = Encoded(p.dir, p.dir.RecordCount);
+      if (got == expected) return;
+      ADD_FAILURE() << "entries read back from " << HeldPath() << " after event " << os.eventsGiven
+                    << ": lost " << NamesOf(expected, got) << "; gained " << NamesOf(got, expected);
+    };
+  }
+
   void AtUserWait() {
+    NoteHeld();
     NoteScreen();
     if (InMainMenu() && os.eventsGiven - lastCheckpoint >= 200) {
       lastCheckpoint = os.eventsGiven;
@@ -403,10 +487,15 @@ TEST_F(Monkey, RandomInputLosesNoRecordAndEndsNowhereItShouldNot) {
   SCOPED_TRACE("KORVA_MONKEY_SEED=" + std::to_string(seed));
   os.eventsLeft = events;
   os.atUserWait = [this] { AtUserWait(); };
+  os.onPlay = [this] { AtLoad(); };
+  os.onStart = [this] { loadedPath.clear(); };
   while (RunOnce() && !os.stop) {
     CheckFilesLeft("after the program ended at event " + std::to_string(os.eventsGiven));
   }
   os.atUserWait = nullptr;
+  os.onPlay = nullptr;
+  os.onStart = nullptr;
+  os.afterLoad = nullptr;
   os.DropScript();
   ASSERT_FALSE(HasFailure());
   EXPECT_EQ(os.eventsGiven, events);
@@ -420,8 +509,9 @@ TEST_F(Monkey, RandomInputLosesNoRecordAndEndsNowhereItShouldNot) {
   std::ostringstream seen;
   for (const auto& [s, n] : screenCounts) seen << s << " " << n << "; ";
   std::cout << "[ monkey   ] " << events << " events, seed " << seed << ", " << starts
-            << " starts, " << checkpoints << " checks of the file, " << rewrites << " rewrites, "
-            << p.dir.RecordCount - 1 << " entries at the end; screens: " << seen.str() << "\n";
+            << " starts, " << checkpoints << " checks of the file, " << loadsChecked
+            << " loads checked, " << rewrites << " rewrites, " << p.dir.RecordCount - 1
+            << " entries at the end; screens: " << seen.str() << "\n";
   if (events >= kDefaultEvents) {
     EXPECT_EQ(screensSeen.size(), kMarks.size()) << seen.str();
   }
