@@ -88,6 +88,7 @@ class MonkeyPlatform : public FakePlatform {
   bool inMainMenu = false;       // as last looked at: most of its Esc keys are kept away
   bool quitHighlighted = false;  // and so are most Enter keys on its QUIT THIS PROGRAM
   bool inUpdateMenu = false;
+  bool inChooseList = false;         // the list of directory files: Enter takes one
   std::function<void()> atUserWait;  // runs at the first idle wait after each event
   std::function<void()> onPlay;
   std::function<void()> onStart;
@@ -167,7 +168,7 @@ class MonkeyPlatform : public FakePlatform {
       pending_ = true;
       After(0.1);
       // A bar menu that Esc only brings back, QUIT highlighted, takes Enter.
-      switch (windDownLeft % 4) {
+      switch (inChooseList ? 1 : windDownLeft % 4) {
         case 0:
           Click(kRightButton, 1, 1);
           break;
@@ -232,9 +233,11 @@ class MonkeyPlatform : public FakePlatform {
     } else if (kind < 98) {
       MoveTo(1 + Pick(kScreenRows), 1 + Pick(kScreenCols));
     } else {
-      Press(Pick(2) ? kLeftButton : kRightButton);
+      // A button held a while: the one pressed is let go, as a hand does.
+      const MouseButton b = Pick(2) ? kLeftButton : kRightButton;
+      Press(b);
       After(0.05 + Pick(20) * 0.1);
-      Release(Pick(2) ? kLeftButton : kRightButton);
+      Release(b);
     }
   }
 
@@ -387,7 +390,9 @@ struct Monkey : ::testing::Test {
 
   std::string HeldPath() const { return p.start.DirPath + p.start.DirName; }
 
+  std::string lastScreen;  // as text, at the last idle wait looked at
   void NoteHeld() {
+    lastScreen = screenText;
     heldCount = p.dir.RecordCount;
     heldRenames = std::count(os.fileOps.begin(), os.fileOps.end(), RenameOntoDirectory());
   }
@@ -423,25 +428,37 @@ struct Monkey : ::testing::Test {
     const bool sameFile = !loadedPath.empty() && loadedPath == HeldPath();
     loadedPath = HeldPath();
     if (!sameFile) return;
-    std::multiset<std::string> expected = Encoded(p.dir, heldCount);
+    // An entry restored just before the load was added with no idle wait
+    // after it: the file's count counts it. An entry the file lacks beyond
+    // those held shows as a blank one expected.
+    std::multiset<std::string> expected =
+        Encoded(p.dir, std::max<int>(heldCount, p.dir.RecordCount));
     const size_t renames = std::count(os.fileOps.begin(), os.fileOps.end(), RenameOntoDirectory());
     if (renames > heldRenames) {  // the file was rewritten without the entry last deleted
       const Record r = EncodeEntry(p.deleted.slots[static_cast<size_t>(p.deleted.DeletedCount)]);
       const auto it = expected.find(std::string(r.begin(), r.end()));
       if (it != expected.end()) expected.erase(it);
     }
-    os.afterLoad = [this, expected] {
+    const std::string before = lastScreen;
+    const int countAtLoad = p.dir.RecordCount, held = heldCount;
+    const bool rewritten = renames > heldRenames;
+    os.afterLoad = [this, expected, before, countAtLoad, held, rewritten] {
+      // Another load since (of a file named anew without a blip) is not this one.
+      if (p.dir.RecordCount != countAtLoad) return;
       ++loadsChecked;
       const std::multiset<std::string> got = Encoded(p.dir, p.dir.RecordCount);
       if (got == expected) return;
       ADD_FAILURE() << "entries read back from " << HeldPath() << " after event " << os.eventsGiven
-                    << ": lost " << NamesOf(expected, got) << "; gained " << NamesOf(got, expected);
+                    << ": lost " << NamesOf(expected, got) << "; gained " << NamesOf(got, expected)
+                    << " (records held " << held << ", in the file " << countAtLoad
+                    << (rewritten ? ", after a deletion" : "") << "); the screen before:\n"
+                    << before;
     };
   }
 
   void AtUserWait() {
-    NoteHeld();
     NoteScreen();
+    NoteHeld();
     if (InMainMenu() && os.eventsGiven - lastCheckpoint >= 200) {
       lastCheckpoint = os.eventsGiven;
       ++checkpoints;
@@ -451,6 +468,7 @@ struct Monkey : ::testing::Test {
     os.inMainMenu = InMainMenu();
     os.quitHighlighted = os.inMainMenu && os.Attr(22, 3) == 0x71;
     os.inUpdateMenu = screenText.find("DIRECTORY UPDATE") != std::string::npos;
+    os.inChooseList = screenText.find("Select a Directory") != std::string::npos;
     ++screenCounts[os.inMainMenu ? "main menu" : "other"];
     if (os.eventsLeft == 0 && os.inMainMenu) os.stop = true;
   }
@@ -499,10 +517,10 @@ TEST_F(Monkey, RandomInputLosesNoRecordAndEndsNowhereItShouldNot) {
   os.DropScript();
   ASSERT_FALSE(HasFailure());
   EXPECT_EQ(os.eventsGiven, events);
+  CheckFilesLeft("at the end");
   ASSERT_TRUE(os.stop) << "Esc, the right button and Enter did not lead back to the main menu:"
                        << os.Picture(1, 1, 25, 80);
   CompareWithProgram("at the end, in the main menu");
-  CheckFilesLeft("at the end");
   const long rewrites =
       std::count_if(os.fileOps.begin(), os.fileOps.end(),
                     [](const std::string& op) { return op.starts_with("rename"); });
