@@ -274,7 +274,7 @@ std::string ReadHostFile(const std::string& path) {
 }
 
 // Each screen by a text only it shows.
-constexpr std::array<std::pair<const char*, const char*>, 15> kMarks = {{
+constexpr std::array<std::pair<const char*, const char*>, 16> kMarks = {{
     {"main menu", "Select a Function"},
     {"browse", " DIRECTORY = "},
     {"search", "Search for: "},
@@ -290,6 +290,7 @@ constexpr std::array<std::pair<const char*, const char*>, 15> kMarks = {{
     {"choose directory", "Select a Directory"},
     {"utilities", "CALENDAR  PRINT  SHELL"},
     {"printing", "DIRECTORY_LONG  DIRECTORY_SHORT"},
+    {"setup", "SAVE AND EXIT"},
 }};
 
 struct Monkey : ::testing::Test {
@@ -473,9 +474,22 @@ struct Monkey : ::testing::Test {
     if (os.eventsLeft == 0 && os.inMainMenu) os.stop = true;
   }
 
+  // A load is seen by its blip: the settings file keeps sound on at each
+  // start, whatever the setup screen saved.
+  void KeepSoundOn() {
+    std::string cfg = tmp.Read("KORVA.CFG");
+    size_t comma = cfg.find(',');
+    if (comma != std::string::npos) comma = cfg.find(',', comma + 1);
+    if (comma == std::string::npos || comma + 1 >= cfg.size() || cfg[comma + 1] == ',') return;
+    const size_t end = cfg.find_first_of(",\r\n", comma + 1);
+    cfg.replace(comma + 1, end - comma - 1, "1");
+    tmp.Write("KORVA.CFG", cfg);
+  }
+
   // One run of the program until it ends; false when it must not go on.
   bool RunOnce() {
     ++starts;
+    KeepSoundOn();
     os.launchFlag = -1;
     os.args = {"PHONE"};
     try {
