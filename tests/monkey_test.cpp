@@ -88,6 +88,7 @@ class MonkeyPlatform : public FakePlatform {
   bool inMainMenu = false;       // as last looked at: most of its Esc keys are kept away
   bool quitHighlighted = false;  // and so are most Enter keys on its QUIT THIS PROGRAM
   bool inUpdateMenu = false;
+  bool inEditor = false;
   bool inChooseList = false;         // the list of directory files: Enter takes one
   std::function<void()> atUserWait;  // runs at the first idle wait after each event
   std::function<void()> onPlay;
@@ -215,10 +216,17 @@ class MonkeyPlatform : public FakePlatform {
     // choose an item.
     if (inMainMenu && Pick(2) == 0) kind = Pick(2) ? 1000 : 86;
     if (inUpdateMenu && Pick(3) == 0) {
-      // Deleting takes the update menu's third item and the bar's DELETE.
-      Keys({key::Down, key::Down, key::Enter});
-      After(0.5);
-      Key(key::Enter);
+      // Deleting takes the update menu's third item and the bar's DELETE;
+      // editing the second.
+      if (Pick(2) == 0) {
+        Keys({key::Down, key::Down, key::Enter});
+        After(0.5);
+        Key(key::Enter);
+      } else {
+        Keys({key::Down, key::Enter});
+      }
+    } else if (inEditor && Pick(12) == 0) {
+      Keys({key::Esc, key::Enter});  // the entry's bar menu, SAVE
     } else if (kind == 1000) {
       Key(quitHighlighted && Pick(8) != 0 ? key::Up : key::Enter);
     } else if (kind < 84 && keys.size() < kMostKeysQueued) {
@@ -469,6 +477,7 @@ struct Monkey : ::testing::Test {
     os.inMainMenu = InMainMenu();
     os.quitHighlighted = os.inMainMenu && os.Attr(22, 3) == 0x71;
     os.inUpdateMenu = screenText.find("DIRECTORY UPDATE") != std::string::npos;
+    os.inEditor = screenText.find("ENTER OR EDIT ENTRY") != std::string::npos;
     os.inChooseList = screenText.find("Select a Directory") != std::string::npos;
     ++screenCounts[os.inMainMenu ? "main menu" : "other"];
     if (os.eventsLeft == 0 && os.inMainMenu) os.stop = true;
