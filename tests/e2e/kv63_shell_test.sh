@@ -32,8 +32,10 @@ for shell in /bin/bash /bin/dash; do
   expect_gone "No modem connected"
   eventually test -s "$work/fds" || fail "$shell: the descriptor list was not written"
   cmp -s "$work/stty.before" "$work/stty.shell" || fail "$shell: terminal settings in the shell differ"
-  if grep -qE "SAMPLE.DIR|KORVA|$modem_device" "$work/fds"; then
-    fail "$shell: the shell holds a descriptor of kv63's: $(grep -E "SAMPLE.DIR|KORVA|$modem_device" "$work/fds")"
+  # Each name to the end of its line: /dev/pts/1 must not match /dev/pts/10.
+  held="SAMPLE.DIR\$|KORVA|$modem_device\$"
+  if grep -qE "$held" "$work/fds"; then
+    fail "$shell: the shell holds a descriptor of kv63's: $(grep -E "$held" "$work/fds")"
   fi
   keys Enter Enter Escape Enter  # select the first entry and dial it: the line still works
   expect_screen "Modem msg: ATDP555-0104"
