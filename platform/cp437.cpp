@@ -8,6 +8,8 @@ namespace korva {
 
 namespace {
 
+// Eight codes a line, as code page tables are printed.
+// clang-format off
 constexpr char32_t kGlyphs[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -42,6 +44,7 @@ constexpr char32_t kGlyphs[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 // Unicode to code page 437, sorted by the Unicode value for a binary search.
 std::array<std::pair<char32_t, uint8_t>, 256> BuildReverse() {
