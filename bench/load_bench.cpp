@@ -29,7 +29,8 @@ std::string MakeDirectory(int entries, int distinctNames) {
   for (int i = 0; i < entries; ++i) {
     DirEntry e = BlankEntry();
     const unsigned n = distinctNames == 0 ? rng() : rng() % static_cast<unsigned>(distinctNames);
-    SetField(e.Name, "Name " + std::to_string(n) + (distinctNames == 0 ? "-" + std::to_string(i) : ""));
+    SetField(e.Name,
+             "Name " + std::to_string(n) + (distinctNames == 0 ? "-" + std::to_string(i) : ""));
     SetField(e.Phone, "555-" + std::to_string(1000 + i % 9000));
     Record r = EncodeEntry(e);
     out.write(reinterpret_cast<const char*>(r.data()), r.size());
@@ -57,8 +58,12 @@ void LoadAndSort(benchmark::State& state, int distinctNames) {
   state.SetItemsProcessed(state.iterations() * entries);
 }
 
-void BM_LoadDistinctNames(benchmark::State& state) { LoadAndSort(state, 0); }
-void BM_LoadManyTies(benchmark::State& state) { LoadAndSort(state, 200); }
+void BM_LoadDistinctNames(benchmark::State& state) {
+  LoadAndSort(state, 0);
+}
+void BM_LoadManyTies(benchmark::State& state) {
+  LoadAndSort(state, 200);
+}
 
 BENCHMARK(BM_LoadDistinctNames)->Arg(500)->Arg(5000)->Arg(32000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadManyTies)->Arg(500)->Arg(5000)->Arg(32000)->Unit(benchmark::kMillisecond);

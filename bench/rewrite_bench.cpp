@@ -63,7 +63,8 @@ struct Bench {
     return true;
   }
   ~Bench() {
-    for (const char* ext : {".DIR", ".BAK", ".$$$"}) std::filesystem::remove(where + "/KVBENCH" + ext);
+    for (const char* ext : {".DIR", ".BAK", ".$$$"})
+      std::filesystem::remove(where + "/KVBENCH" + ext);
   }
 };
 

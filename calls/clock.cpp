@@ -12,7 +12,9 @@ namespace {
 constexpr const char* kMonths[12] = {"Jan.", "Feb.", "Mar.", "Apr.", "May.", "Jun.",
                                      "Jul.", "Aug.", "Sep.", "Oct.", "Nov.", "Dec."};
 
-int Number(const std::string& text) { return std::atoi(text.c_str()); }
+int Number(const std::string& text) {
+  return std::atoi(text.c_str());
+}
 
 }  // namespace
 
@@ -49,8 +51,8 @@ void ValidateDate(const std::string& text, float& result) {
     return;
   }
   const std::string month = text.substr(0, 2), day = text.substr(2, 2), year = text.substr(4, 4);
-  const bool ok = month >= "01" && month <= "12" && !(month == "02" && day > "29") &&
-                  day >= "01" && day <= "31" && year >= "1990" && year <= "9000";
+  const bool ok = month >= "01" && month <= "12" && !(month == "02" && day > "29") && day >= "01" &&
+                  day <= "31" && year >= "1990" && year <= "9000";
   if (!ok) result = 0;
 }
 

@@ -138,9 +138,9 @@ void EditDirectoryPath(Ui& ui, std::string& DirPath) {
 
 ChoiceEnd OtherOptionsMenu(Ui& ui, DirectoryState& dir, int16_t& ChooseFlag, std::string& DirPath,
                            std::string& DirName) {
-  const std::array<std::string, 4> items = {
-      "Enter a new directory name", "Specify drive/path for directory files",
-      "Return to previous menu", "Quit ... return to DOS"};
+  const std::array<std::string, 4> items = {"Enter a new directory name",
+                                            "Specify drive/path for directory files",
+                                            "Return to previous menu", "Quit ... return to DOS"};
   const Palette& p = ui.palette;
   int16_t startRow = 1;
   for (;;) {

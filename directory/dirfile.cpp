@@ -19,7 +19,9 @@ void SetField(Field& field, const std::string& text) {
   std::copy_n(text.begin(), std::min<size_t>(text.size(), kFieldSize), field.begin());
 }
 
-std::string FieldText(const Field& field) { return std::string(FieldView(field)); }
+std::string FieldText(const Field& field) {
+  return std::string(FieldView(field));
+}
 
 std::string_view FieldView(const Field& field) {
   size_t n = kFieldSize;
@@ -42,7 +44,8 @@ void DecodeEntryInto(const uint8_t* record, DirEntry& e) {
 Record EncodeEntry(const DirEntry& e) {
   Record record{};
   const Field* fields[] = {&e.Name, &e.Addr1, &e.Addr2, &e.Addr3, &e.Phone, &e.Note};
-  for (int i = 0; i < 6; ++i) std::memcpy(record.data() + i * kFieldSize, fields[i]->data(), kFieldSize);
+  for (int i = 0; i < 6; ++i)
+    std::memcpy(record.data() + i * kFieldSize, fields[i]->data(), kFieldSize);
   const uint16_t reserved = static_cast<uint16_t>(e.Reserved);
   record[192] = static_cast<uint8_t>(reserved & 0xFF);
   record[193] = static_cast<uint8_t>(reserved >> 8);
@@ -122,7 +125,8 @@ int16_t CreateDirectoryFile(Ui& ui, DirectoryState& dir, const std::string& path
 bool ReadRecord(Ui& ui, DirectoryState& dir, int recNo) {
   dir.RecordBuffer.fill(' ');
   size_t got = 0;
-  int e = dir.file.ReadAt(int64_t{recNo - 1} * kRecordSize, dir.RecordBuffer.data(), kRecordSize, got);
+  int e =
+      dir.file.ReadAt(int64_t{recNo - 1} * kRecordSize, dir.RecordBuffer.data(), kRecordSize, got);
   if (e == 0 && got < kRecordSize) e = err::InputPastEnd;
   if (e != 0) {
     dir.RecordBuffer.fill(' ');

@@ -41,10 +41,10 @@ struct DeletedStack {
 };
 
 struct DirectoryState {
-  HostFile file;           // open from validation until replaced or rewritten
-  Record RecordBuffer{};   // every record is read and written through it
-  int16_t RecordCount = 0; // records in the file, header included
-  int16_t SizeLimit = 501; // the largest RecordCount held, header included
+  HostFile file;            // open from validation until replaced or rewritten
+  Record RecordBuffer{};    // every record is read and written through it
+  int16_t RecordCount = 0;  // records in the file, header included
+  int16_t SizeLimit = 501;  // the largest RecordCount held, header included
   // Numbered from 1, element 0 unused: Entries[k] is file record k + 1.
   std::vector<DirEntry> Entries;
   std::vector<IndexEntry> SortIndex;

@@ -47,7 +47,9 @@ SortItem MakeItem(const Field& key, int slot) {
   return item;
 }
 
-bool Greater(const SortItem& a, const SortItem& b) { return a.words > b.words; }
+bool Greater(const SortItem& a, const SortItem& b) {
+  return a.words > b.words;
+}
 
 // The decreasing-gap exchange sort on items 1..n, exchanging whole items.
 void ExchangeSort(std::vector<SortItem>& items, int n) {

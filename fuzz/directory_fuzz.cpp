@@ -34,8 +34,8 @@ bool IndexIsAPermutation(const korva::DirectoryState& dir) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Room for 16 entries, so that the size limit is reached often.
   const std::string path = korva::fuzz::ScratchDir() + "/FUZZ.DIR";
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data),
-                                              static_cast<std::streamsize>(size));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   korva::testing::FakePlatform os;
   os.workDir = korva::fuzz::ScratchDir();
   korva::Program p{os};

@@ -2,9 +2,9 @@
 // whose input is more than one blob of bytes.
 #pragma once
 
-#include <cstddef>
 #include <stdlib.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 

@@ -10,7 +10,9 @@
 
 namespace {
 
-bool KnownKey(korva::KeyCode k) { return k >= -133 && k <= 255 && k != 0; }
+bool KnownKey(korva::KeyCode k) {
+  return k >= -133 && k <= 255 && k != 0;
+}
 
 void Check(bool ok) {
   if (!ok) std::abort();

@@ -16,7 +16,7 @@ enum class Handler {
   Memory,        // while the entry array is reserved: continues after 9
   DisplayProbe,  // while the display is probed: continues after 5
   Printing,      // while a print job writes: continues after 25 and 27, ends the job otherwise
-  Shell,         // while the command shell starts: continues after 7, handled by the caller otherwise
+  Shell,  // while the command shell starts: continues after 7, handled by the caller otherwise
 };
 
 struct ErrorTrap {

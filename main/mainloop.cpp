@@ -70,9 +70,13 @@ std::string ListTitle(const std::string& title) {
   return std::string(q, ' ') + t + std::string(q, ' ');
 }
 
-int32_t BlankAfter(const Program& p) { return 300 * static_cast<int32_t>(p.settings.ScreenBlanking); }
+int32_t BlankAfter(const Program& p) {
+  return 300 * static_cast<int32_t>(p.settings.ScreenBlanking);
+}
 
-void ShowPanel(Program& p) { ShowSelection(p.ui, p.dir, p.deleted, p.selection, -1); }
+void ShowPanel(Program& p) {
+  ShowSelection(p.ui, p.dir, p.deleted, p.selection, -1);
+}
 
 // "Drive ... not ready" until the user picks one of its two rows; true for
 // "Try again".
@@ -176,8 +180,8 @@ Stage BrowseStage(Program& p) {
     int16_t rows = 10, shadow = 0, clockRow = 3;
     std::string position = "8:2";
     const Palette& c = p.palette;
-    PopList(ui, title, rows, count, names, c.MenuFore, c.MenuBack, c.MenuFore, c.MenuBack,
-            position, shadow, p.loop.BrowseRow, clockRow, BlankAfter(p));
+    PopList(ui, title, rows, count, names, c.MenuFore, c.MenuBack, c.MenuFore, c.MenuBack, position,
+            shadow, p.loop.BrowseRow, clockRow, BlankAfter(p));
     if (p.loop.BrowseRow != 0) {
       dir.SelectedEntry = static_cast<int16_t>(dir.SortIndex[p.loop.BrowseRow].RecNo - 1);
       ShowPanel(p);
@@ -250,9 +254,13 @@ Stage Search(Program& p, bool repeatSearch) {
   return Stage::MenuFull;
 }
 
-Stage SearchTheDirectory(Program& p) { return Search(p, false); }
+Stage SearchTheDirectory(Program& p) {
+  return Search(p, false);
+}
 
-Stage RepeatTheSearch(Program& p) { return Search(p, true); }
+Stage RepeatTheSearch(Program& p) {
+  return Search(p, true);
+}
 
 // A selection left behind by the update menu means the file changed on disk,
 // and it is loaded again.

@@ -27,7 +27,9 @@ constexpr const char* kStandAloneSwitch = "/STANDALONE";
 constexpr int kDefaultSizeLimit = 501;
 constexpr int kMaxCommandWords = 4;
 
-bool Has(const std::string& word, const char* text) { return word.find(text) != std::string::npos; }
+bool Has(const std::string& word, const char* text) {
+  return word.find(text) != std::string::npos;
+}
 
 void SplitWords(Program& p) {
   std::string line;
@@ -72,7 +74,8 @@ void ReserveArrays(Program& p) {
     } catch (const std::bad_alloc&) {
       Trap(p.ui, err::ArrayTooBig);
       p.dir.SizeLimit = static_cast<int16_t>(p.dir.SizeLimit - 100);
-      if (p.dir.SizeLimit < 2) FailProgram(p.os, err::OutOfMemory, ErrorDescription(err::OutOfMemory));
+      if (p.dir.SizeLimit < 2)
+        FailProgram(p.os, err::OutOfMemory, ErrorDescription(err::OutOfMemory));
     }
   }
   p.trap.handler = Handler::Main;
@@ -137,37 +140,37 @@ int16_t SizeLimitFromSwitch(const std::string& word) {
 
 void StartUp(Program& p) {
   Ui& ui = p.ui;
-  p.trap.handler = Handler::Main;                      // 1
-  p.ui.mouse = MouseLayer{};                           // 2, 3
+  p.trap.handler = Handler::Main;  // 1
+  p.ui.mouse = MouseLayer{};       // 2, 3
   MouseReset(ui);
-  p.start.DialCommand = "ATDP";                        // 4
+  p.start.DialCommand = "ATDP";  // 4
   p.settings.SoundOn = 1;
   ui.InsertMode = true;
   const uint8_t attr = p.os.screen.image.at(1, 1).attr;  // 5
   p.start.SavedForeground = attr % 16;
   p.start.SavedBackground = attr / 16;
-  SplitWords(p);                                       // 6
-  ProbeDisplay(p);                                     // 7
-  ReadSwitches(p);                                     // 8
+  SplitWords(p);    // 6
+  ProbeDisplay(p);  // 7
+  ReadSwitches(p);  // 8
   ui.ColourDisplay = p.start.ColourDisplay;
-  ReserveArrays(p);                                    // 9
+  ReserveArrays(p);                                             // 9
   ChoosePalette(p.palette, p.start.ColourDisplay, p.settings);  // 10
-  p.dir.SortIndex[1].Key = BlankField();               // 11
+  p.dir.SortIndex[1].Key = BlankField();                        // 11
   p.deleted.slots[0].Name = BlankField();
-  SetColour(ui, 7, 0);                                 // 12
+  SetColour(ui, 7, 0);  // 12
   ClearScreen(ui);
   if (!p.start.RunStandAlone && p.os.launchFlag != -1) {  // 13
     EndProgram(p.os, 1, {"", "Can be executed from KORVA only"});
   }
-  PrintVersion(p);                                     // 14
-  OpenModemPort(ui, p.modem);                          // 15
-  FindDirectoryArgument(p);                            // 16 to 19
-  ReadSettings(ui, p.settings, p.start.ConfigPath);    // 20
+  PrintVersion(p);                                   // 14
+  OpenModemPort(ui, p.modem);                        // 15
+  FindDirectoryArgument(p);                          // 16 to 19
+  ReadSettings(ui, p.settings, p.start.ConfigPath);  // 20
   // The saved COLOR setting holds from the first screen on, the directory
   // choice included, not only from the first main menu.
   ChoosePalette(p.palette, p.start.ColourDisplay, p.settings);
-  InitModemAtStart(ui, p.modem);                       // 21, 22
-  ShowMainScreen(ui);                                  // 23
+  InitModemAtStart(ui, p.modem);  // 21, 22
+  ShowMainScreen(ui);             // 23
 }
 
 }  // namespace korva

@@ -20,9 +20,9 @@ constexpr const char* kLetters = "ABCDEFGHIJ";
 
 enum Word : int16_t { kSave = 1, kCancel, kEdit, kQuit };
 
-const std::array<std::string, 4> kDescriptions = {
-    "Make this entry permanent", "Restore the original entry and continue editing",
-    "Continue editing", "Return to main menu"};
+const std::array<std::string, 4> kDescriptions = {"Make this entry permanent",
+                                                  "Restore the original entry and continue editing",
+                                                  "Continue editing", "Return to main menu"};
 
 void PrintLetter(Ui& ui, int k) {
   Locate(ui, 10 + k, 27);

@@ -3,10 +3,10 @@
 #include "modem/prefixes.h"
 #include "ui/console.h"
 #include "ui/editline.h"
-#include "ui/text.h"
-#include "ui/title.h"
 #include "ui/makewind.h"
 #include "ui/msgbox.h"
+#include "ui/text.h"
+#include "ui/title.h"
 
 namespace korva {
 
@@ -61,7 +61,9 @@ void ShowSelection(Ui& ui, const DirectoryState& dir, const DeletedStack& delete
   PrintAt(ui, 17, 40, fit("Note:  " + sel.note, 40));
 }
 
-void NoNumberSelected(Ui& ui) { PressAnyKeyBox(ui, "No number has been selected yet", 4); }
+void NoNumberSelected(Ui& ui) {
+  PressAnyKeyBox(ui, "No number has been selected yet", 4);
+}
 
 void EnterNumber(Ui& ui, std::string& number) {
   constexpr int kRow = 14, kLeft = 29, kRight = 59;

@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <cctype>
 
 #include "platform/errors.h"
 #include "platform/upper.h"
@@ -125,12 +125,12 @@ void SplitAtDot(const std::string& name, std::string& base, std::string& ext) {
   ext = dot == std::string::npos ? "" : name.substr(dot + 1);
 }
 
-int Retrying(ssize_t (*op)(int, void*, size_t, off_t), int fd, void* buf, size_t size,
-             off_t offset, size_t& done) {
+int Retrying(ssize_t (*op)(int, void*, size_t, off_t), int fd, void* buf, size_t size, off_t offset,
+             size_t& done) {
   done = 0;
   while (done < size) {
-    ssize_t n = op(fd, static_cast<char*>(buf) + done, size - done,
-                   offset + static_cast<off_t>(done));
+    ssize_t n =
+        op(fd, static_cast<char*>(buf) + done, size - done, offset + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return ErrorFromErrno(errno);
@@ -141,7 +141,9 @@ int Retrying(ssize_t (*op)(int, void*, size_t, off_t), int fd, void* buf, size_t
   return 0;
 }
 
-ssize_t PwriteShim(int fd, void* buf, size_t n, off_t off) { return pwrite(fd, buf, n, off); }
+ssize_t PwriteShim(int fd, void* buf, size_t n, off_t off) {
+  return pwrite(fd, buf, n, off);
+}
 
 // The process's file-creation mask; reading it means setting it, so it is put back at once.
 mode_t CurrentUmask() {

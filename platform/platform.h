@@ -124,10 +124,10 @@ class Platform {
   }
 
   // --- Clock -------------------------------------------------------------
-  virtual double TimeOfDay() = 0;          // seconds since local midnight, with fractions
-  virtual std::string DateString() = 0;    // "MM-DD-YYYY"
-  virtual std::string TimeString() = 0;    // "HH:MM:SS"
-  virtual uint32_t Ticks() = 0;            // monotonic, 18.2 per second
+  virtual double TimeOfDay() = 0;        // seconds since local midnight, with fractions
+  virtual std::string DateString() = 0;  // "MM-DD-YYYY"
+  virtual std::string TimeString() = 0;  // "HH:MM:SS"
+  virtual uint32_t Ticks() = 0;          // monotonic, 18.2 per second
 
   // --- Sound -------------------------------------------------------------
   // Plays tones in turn. A cue is the short blip that opens many screens; the

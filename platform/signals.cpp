@@ -20,7 +20,7 @@ constexpr size_t kLongestRestore = 512;
 // (armed is cleared first and set last).
 volatile sig_atomic_t restoreArmed = 0;
 int restoreFd = -1, restoreOutFd = -1;
-termios restoreModes {};
+termios restoreModes{};
 char restoreBytes[kLongestRestore];
 size_t restoreLength = 0;
 struct sigaction crashBefore[NSIG] {};
@@ -183,7 +183,9 @@ void ArmCrashRestore(int fd, const termios& modes, int outFd, const std::string&
   restoreArmed = 1;
 }
 
-void DisarmCrashRestore() { restoreArmed = 0; }
+void DisarmCrashRestore() {
+  restoreArmed = 0;
+}
 
 void WatchResize() {
   struct sigaction current {};
@@ -232,10 +234,10 @@ void StopNow() {
   plain.sa_handler = SIG_DFL;
   sigemptyset(&plain.sa_mask);
   sigaction(SIGTSTP, &plain, nullptr);
-  sigset_t only {};
+  sigset_t only{};
   sigemptyset(&only);
   sigaddset(&only, SIGTSTP);
-  sigset_t before {};
+  sigset_t before{};
   sigprocmask(SIG_UNBLOCK, &only, &before);
   raise(SIGTSTP);
   sigprocmask(SIG_SETMASK, &before, nullptr);

@@ -68,7 +68,7 @@ class Terminal {
  private:
   struct Caps {
     bool known = false;
-    bool found = false;  // the terminal has a description
+    bool found = false;        // the terminal has a description
     bool addressable = false;  // it can place the cursor (cup)
     std::string restore;       // what a crash writes to give the terminal back
     bool mouse = false;

@@ -34,7 +34,9 @@ constexpr size_t kWidestModemInit = 37;
 constexpr size_t kWidestAddressLine = 32;
 constexpr size_t kWidestPrefix = 22;
 
-bool LineEnd(char c) { return c == '\r' || c == '\n'; }
+bool LineEnd(char c) {
+  return c == '\r' || c == '\n';
+}
 
 // Hands out the items of the file one after another.
 class ItemReader {
@@ -100,7 +102,9 @@ bool ReadNumber(const std::string& item, int16_t& value) {
   return true;
 }
 
-int16_t Absolute(int16_t v) { return static_cast<int16_t>(std::min(std::abs(int{v}), 32767)); }
+int16_t Absolute(int16_t v) {
+  return static_cast<int16_t>(std::min(std::abs(int{v}), 32767));
+}
 
 void Correct(Settings& s) {
   if (s.DemonDelay < 0) s.DemonDelay = 20;

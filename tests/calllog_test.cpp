@@ -18,8 +18,8 @@
 namespace korva {
 namespace {
 
-using testing::TempDir;
 using testing::NameByText;
+using testing::TempDir;
 
 const std::string kHeading =
     std::string(80, '=') + "\r\n" + std::string(35, ' ') + "KORVA LOG\r\n" + std::string(80, '=') +
@@ -119,7 +119,9 @@ struct FailureCase {
   std::string fileAfter;  // "-" for no file
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class CallLogFailure : public CallLog, public ::testing::WithParamInterface<FailureCase> {};
 

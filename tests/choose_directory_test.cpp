@@ -54,8 +54,7 @@ TEST_F(ChooseDirectory, PicksAFileFromTheList) {
       for (int r = 11; r <= 12; ++r) shown.push_back(os.Text(r, 38, 10));
       titled = os.Contains("*.DIR");
       if (os.Text(11, 38, 10) != " BETA.DIR ") os.keys.push_back(key::Down);
-    })
-      .Key(key::Enter);
+    }).Key(key::Enter);
   ASSERT_EQ(Run({"/STANDALONE"}), Ending::ScriptEnded);
   std::sort(shown.begin(), shown.end());
   EXPECT_EQ(shown, (std::vector<std::string>{" ALPHA.DIR", " BETA.DIR "}));
@@ -109,7 +108,10 @@ TEST_F(ChooseDirectory, ALongNameIsCutToEightCharacters) {
 
 TEST_F(ChooseDirectory, NoAtNewFileShowsTheOptionsAgain) {
   bool again = false;
-  os.Key(key::Enter).Type("new").Key(key::Enter).Key(key::Enter)  // row 2: No
+  os.Key(key::Enter)
+      .Type("new")
+      .Key(key::Enter)
+      .Key(key::Enter)  // row 2: No
       .Then([&] { again = os.Contains("Enter a new directory name"); });
   Run({"/STANDALONE"});
   EXPECT_TRUE(again);
@@ -122,8 +124,9 @@ TEST_F(ChooseDirectory, NoAtNewFileShowsTheOptionsAgain) {
 TEST_F(ChooseDirectory, ANameWithABlankIsRefusedAndNothingCreated) {
   std::string told;
   bool again = false;
-  os.Key(key::Enter).Type("my phone").Key(key::Enter)
-      .Then([&] { again = os.Contains("Enter a new directory name"); });
+  os.Key(key::Enter).Type("my phone").Key(key::Enter).Then([&] {
+    again = os.Contains("Enter a new directory name");
+  });
   os.onSleep = [&] {
     if (os.Row(25).find("Not a valid directory file name") != std::string::npos) told = os.Row(25);
   };

@@ -1,8 +1,9 @@
 // The settings file: its exact layout, reading with corrections, damaged files,
 // and saving that never leaves half a file.
-#include <gtest/gtest.h>
+#include "setup/config.h"
 
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,7 +14,6 @@
 #include <random>
 
 #include "platform/errors.h"
-#include "setup/config.h"
 #include "tests/fake_platform.h"
 #include "tests/test_dir.h"
 #include "tests/ui_fixture.h"

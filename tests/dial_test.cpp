@@ -1,15 +1,16 @@
 // Dialing against a scripted modem: every way a call can go, automatic redial,
 // and exactly what is sent.
+#include "modem/dial.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "modem/dial.h"
-#include "ui/wait.h"
 #include "platform/errors.h"
 #include "tests/fake_modem.h"
 #include "tests/fake_platform.h"
 #include "tests/ui_fixture.h"
+#include "ui/wait.h"
 
 namespace korva {
 namespace {
@@ -112,37 +113,89 @@ std::vector<FakeModem::Answer> Flood(double spacing, const std::string& bytes, d
 TEST_F(DialFixture, EveryWayACallCanEnd) {
   auto none = [](FakePlatform&) {};
   const OutcomeCase cases[] = {
-      {"busy, no redial", {{1, kBusy}}, none, 0, {"ATDT555-0104"}, "Line is busy or modem timed out"},
-      {"no answer counts as busy", {{1, "\r\nNO ANSWER\r\n"}}, none, 0, {"ATDT555-0104"},
+      {"busy, no redial",
+       {{1, kBusy}},
+       none,
+       0,
+       {"ATDT555-0104"},
        "Line is busy or modem timed out"},
-      {"no carrier counts as busy", {{1, "\r\nNO CARRIER\r\n"}}, none, 0, {"ATDT555-0104"},
+      {"no answer counts as busy",
+       {{1, "\r\nNO ANSWER\r\n"}},
+       none,
+       0,
+       {"ATDT555-0104"},
        "Line is busy or modem timed out"},
-      {"no dial tone before busy", {{1, "\r\nNO DIALTONE\r\n"}}, none, 0, {"ATDT555-0104"},
+      {"no carrier counts as busy",
+       {{1, "\r\nNO CARRIER\r\n"}},
+       none,
+       0,
+       {"ATDT555-0104"},
+       "Line is busy or modem timed out"},
+      {"no dial tone before busy",
+       {{1, "\r\nNO DIALTONE\r\n"}},
+       none,
+       0,
+       {"ATDT555-0104"},
        "No dial tone"},
-      {"ringing, then Esc: answered", {{1, kRinging}},
-       [](FakePlatform& os) { os.After(3).Key(key::Esc); }, -1, {"ATDT555-0104", ""},
+      {"ringing, then Esc: answered",
+       {{1, kRinging}},
+       [](FakePlatform& os) { os.After(3).Key(key::Esc); },
+       -1,
+       {"ATDT555-0104", ""},
        "RINGING! Pick up phone & press a key"},
-      {"ringing, then the right button", {{1, kRinging}},
-       [](FakePlatform& os) { os.After(3).Click(kRightButton, 1, 1); }, -1, {"ATDT555-0104", ""},
+      {"ringing, then the right button",
+       {{1, kRinging}},
+       [](FakePlatform& os) { os.After(3).Click(kRightButton, 1, 1); },
+       -1,
+       {"ATDT555-0104", ""},
        "RINGING!"},
-      {"ringing, then another key", {{1, kRinging}},
-       [](FakePlatform& os) { os.After(3).Key('x'); }, 0, {"ATDT555-0104", ""}, "RINGING!"},
-      {"a second ringing ends the call", {{1, kRinging}, {4, kRinging}}, none, 0,
-       {"ATDT555-0104", ""}, "RINGING!"},
-      {"Esc while dialing", {}, [](FakePlatform& os) { os.Key(key::Esc); }, -1,
-       {"ATDT555-0104", ""}, nullptr},
-      {"another key while dialing", {}, [](FakePlatform& os) { os.Key(key::F2); }, 0,
-       {"ATDT555-0104", ""}, nullptr},
-      {"a computer answers", {{1, "\r\nCONNECT 1200\r\n"}},
-       [](FakePlatform& os) { os.After(3).Key(' '); }, 0, {"ATDT555-0104", "+++ATH0"},
+      {"ringing, then another key",
+       {{1, kRinging}},
+       [](FakePlatform& os) { os.After(3).Key('x'); },
+       0,
+       {"ATDT555-0104", ""},
+       "RINGING!"},
+      {"a second ringing ends the call",
+       {{1, kRinging}, {4, kRinging}},
+       none,
+       0,
+       {"ATDT555-0104", ""},
+       "RINGING!"},
+      {"Esc while dialing",
+       {},
+       [](FakePlatform& os) { os.Key(key::Esc); },
+       -1,
+       {"ATDT555-0104", ""},
+       nullptr},
+      {"another key while dialing",
+       {},
+       [](FakePlatform& os) { os.Key(key::F2); },
+       0,
+       {"ATDT555-0104", ""},
+       nullptr},
+      {"a computer answers",
+       {{1, "\r\nCONNECT 1200\r\n"}},
+       [](FakePlatform& os) { os.After(3).Key(' '); },
+       0,
+       {"ATDT555-0104", "+++ATH0"},
        "Connected to a computer. Press a key."},
-      {"a flood of talk, then Esc", Flood(0.01, std::string(500, 'Z'), 20),
-       [](FakePlatform& os) { os.After(5).Key(key::Esc); }, -1, {"ATDT555-0104", ""},
+      {"a flood of talk, then Esc",
+       Flood(0.01, std::string(500, 'Z'), 20),
+       [](FakePlatform& os) { os.After(5).Key(key::Esc); },
+       -1,
+       {"ATDT555-0104", ""},
        "Modem msg: ZZZ"},
-      {"a byte every 0.3 s, then a key", Flood(0.3, "Z", 30),
-       [](FakePlatform& os) { os.After(5).Key('x'); }, 0, {"ATDT555-0104", ""}, "Modem msg: ZZ"},
-      {"ringing, then a computer", {{1, kRinging}, {3, "\r\nCONNECT 2400\r\n"}},
-       [](FakePlatform& os) { os.After(6).Key(' '); }, 0, {"ATDT555-0104", "+++ATH0"},
+      {"a byte every 0.3 s, then a key",
+       Flood(0.3, "Z", 30),
+       [](FakePlatform& os) { os.After(5).Key('x'); },
+       0,
+       {"ATDT555-0104", ""},
+       "Modem msg: ZZ"},
+      {"ringing, then a computer",
+       {{1, kRinging}, {3, "\r\nCONNECT 2400\r\n"}},
+       [](FakePlatform& os) { os.After(6).Key(' '); },
+       0,
+       {"ATDT555-0104", "+++ATH0"},
        "Connected to a computer."},
   };
   for (const OutcomeCase& c : cases) {
@@ -216,8 +269,8 @@ TEST_F(DialFixture, LineEndsInsideANumberAreNotSent) {
 // run the rest of the line as commands.
 TEST(DialString, ASemicolonGoesOnlyAtTheEnd) {
   const std::pair<const char*, const char*> cases[] = {
-      {"555;&F", "ATDT555"}, {"555;", "ATDT555;"}, {";ATZ", "ATDT"}, {"5;5;", "ATDT5"},
-      {"555-1212", "ATDT555-1212"},
+      {"555;&F", "ATDT555"}, {"555;", "ATDT555;"},         {";ATZ", "ATDT"},
+      {"5;5;", "ATDT5"},     {"555-1212", "ATDT555-1212"},
   };
   for (const auto& [number, line] : cases) {
     SCOPED_TRACE(number);

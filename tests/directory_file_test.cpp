@@ -71,8 +71,8 @@ TEST_F(DirectoryFixture, OpenValidatesTheHeaderOnly) {
       {"trailing partial record ignored", DirectoryBytes({"A", "B"}) + std::string(100, 'x'), 0, 3},
       {"text before the identification", HeaderRecord("MY KORVA60 LIST"), 0, 1},
       {"identification in lower case", HeaderRecord("korva60 directory"), 999, 1},
-      {"identification beyond the first field", std::string(40, ' ') + HeaderRecord().substr(40), 999,
-       1},
+      {"identification beyond the first field", std::string(40, ' ') + HeaderRecord().substr(40),
+       999, 1},
       {"not a directory file at all", std::string(1000, '\x1b'), 999, 5},
   };
   for (const OpenCase& c : cases) {
@@ -159,9 +159,9 @@ TEST_F(DirectoryFixture, LoadBeyondTheSizeLimitTellsAndLeavesTheFileAlone) {
   dir.SizeLimit = 501;
   ASSERT_EQ(Open(), 0);
   os.Then([&] {
-    EXPECT_TRUE(os.Contains(
-        "Only 500 out of 600 records in file read in because of SIZE: parameter."));
-  }).Key(key::Enter);
+      EXPECT_TRUE(
+          os.Contains("Only 500 out of 600 records in file read in because of SIZE: parameter."));
+    }).Key(key::Enter);
   Load();
   EXPECT_EQ(dir.RecordCount, 501);
   EXPECT_EQ(Names().back(), "Name 1499");
@@ -176,8 +176,8 @@ TEST_F(DirectoryFixture, AFileBeyondTheSixteenBitCountIsReadAsItsFirstRecords) {
   ASSERT_EQ(Open(), 0);
   EXPECT_EQ(dir.RecordCount, 32767);
   os.Then([&] {
-    EXPECT_TRUE(os.Contains("Only 32766 out of 39999 records in file read in because of SIZE:"));
-  }).Key(key::Enter);
+      EXPECT_TRUE(os.Contains("Only 32766 out of 39999 records in file read in because of SIZE:"));
+    }).Key(key::Enter);
   Load();
   EXPECT_EQ(dir.RecordCount, 32767);
   EXPECT_EQ(std::filesystem::file_size(tmp / "PHONE.DIR"), uint64_t{40000} * kRecordSize);
@@ -203,7 +203,8 @@ TEST_F(DirectoryFixture, RecordsThatCannotBeReadStayBlankAndAreReported) {
 TEST_F(DirectoryFixture, EveryRecordNumberOccursOnceAfterTheSort) {
   std::string bytes = HeaderRecord();
   std::mt19937 rng(7);
-  for (int i = 0; i < 300; ++i) bytes += EntryRecord(std::string(1, static_cast<char>('a' + rng() % 3)));
+  for (int i = 0; i < 300; ++i)
+    bytes += EntryRecord(std::string(1, static_cast<char>('a' + rng() % 3)));
   tmp.Write("PHONE.DIR", bytes);
   ASSERT_EQ(Open(), 0);
   Load();
@@ -247,8 +248,8 @@ struct SortCase {
 
 TEST(SortIndexByName, GivesExactlyTheExchangeSortsOrder) {
   const SortCase cases[] = {
-      {"one entry", 1, 0},       {"two equal", 2, 1},        {"distinct", 2000, 0},
-      {"many ties", 2000, 40},   {"case-only ties", 500, 0}, {"all equal", 300, 1},
+      {"one entry", 1, 0},     {"two equal", 2, 1},        {"distinct", 2000, 0},
+      {"many ties", 2000, 40}, {"case-only ties", 500, 0}, {"all equal", 300, 1},
   };
   std::mt19937 rng(1234);
   for (const SortCase& c : cases) {

@@ -28,9 +28,9 @@ class FakeModem {
   bool echo = false;                    // every byte received comes back at once
   bool gone = false;                    // the device vanished: writes fail
 
-  std::string sent;                     // every byte the program wrote
-  std::vector<std::string> lines;       // the command lines, without their CR
-  std::vector<double> lineTimes;        // when each line ended (virtual seconds)
+  std::string sent;                // every byte the program wrote
+  std::vector<std::string> lines;  // the command lines, without their CR
+  std::vector<double> lineTimes;   // when each line ended (virtual seconds)
   int openedPort = 0;
   std::string openedText;
 

@@ -12,7 +12,9 @@
 
 namespace korva::testing {
 
-FakePlatform::FakePlatform() { SetClock(12, 23, 2026, 9 * 3600.0); }
+FakePlatform::FakePlatform() {
+  SetClock(12, 23, 2026, 9 * 3600.0);
+}
 
 FakePlatform::~FakePlatform() {
   ExpectScriptUsed();
@@ -120,7 +122,9 @@ FakePlatform& FakePlatform::After(double seconds) {
   return *this;
 }
 
-std::string FakePlatform::Row(int row) const { return Text(row, 1, kScreenCols); }
+std::string FakePlatform::Row(int row) const {
+  return Text(row, 1, kScreenCols);
+}
 
 std::string FakePlatform::Text(int row, int col, int length) const {
   std::string s;
@@ -130,7 +134,9 @@ std::string FakePlatform::Text(int row, int col, int length) const {
   return s;
 }
 
-uint8_t FakePlatform::Attr(int row, int col) const { return screen.image.at(row, col).attr; }
+uint8_t FakePlatform::Attr(int row, int col) const {
+  return screen.image.at(row, col).attr;
+}
 
 bool FakePlatform::Contains(const std::string& text) const {
   for (int r = 1; r <= kScreenRows; ++r) {
@@ -211,7 +217,9 @@ bool FakePlatform::DeliverDue(WaitKind kind) {
   return false;
 }
 
-void FakePlatform::Pump() { DeliverDue(WaitKind::Timed); }
+void FakePlatform::Pump() {
+  DeliverDue(WaitKind::Timed);
+}
 
 void FakePlatform::WaitForInput(double seconds, WaitKind kind) {
   if (onWait) onWait();
@@ -299,7 +307,9 @@ void FakePlatform::Sleep(double seconds) {
   Advance(seconds);
 }
 
-double FakePlatform::TimeOfDay() { return std::fmod(dayStart_ + now_, 86400.0); }
+double FakePlatform::TimeOfDay() {
+  return std::fmod(dayStart_ + now_, 86400.0);
+}
 
 std::string FakePlatform::DateString() {
   using namespace std::chrono;
@@ -320,7 +330,9 @@ std::string FakePlatform::TimeString() {
   return buf;
 }
 
-uint32_t FakePlatform::Ticks() { return static_cast<uint32_t>(std::floor(now_ * 18.2)); }
+uint32_t FakePlatform::Ticks() {
+  return static_cast<uint32_t>(std::floor(now_ * 18.2));
+}
 
 void FakePlatform::Play(std::span<const Tone> tones, bool cue) {
   sounds.push_back({std::vector<Tone>(tones.begin(), tones.end()), cue, TimeOfDay()});

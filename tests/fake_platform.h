@@ -83,10 +83,10 @@ class FakePlatform : public Platform {
   void DropScript();
 
   // --- Reading the screen ---
-  std::string Row(int row) const;                       // the 80 characters of a row
-  std::string Text(int row, int col, int length) const; // characters of part of a row
+  std::string Row(int row) const;                        // the 80 characters of a row
+  std::string Text(int row, int col, int length) const;  // characters of part of a row
   uint8_t Attr(int row, int col) const;
-  bool Contains(const std::string& text) const;         // anywhere on one row
+  bool Contains(const std::string& text) const;  // anywhere on one row
   // Part of a row as it looks, in UTF-8.
   std::string Glyphs(int row, int col, int length) const;
   // A rectangle of the screen as it looks: `height` lines of `width` cells from
@@ -102,13 +102,13 @@ class FakePlatform : public Platform {
   std::vector<PlayedSound> sounds;
   std::vector<ProgramReplaced> execAttempts;
   std::map<std::string, std::string> env;
-  bool mouse = true;   // the terminal reports mouse events
-  bool colour = true;  // the terminal shows colours
+  bool mouse = true;                          // the terminal reports mouse events
+  bool colour = true;                         // the terminal shows colours
   std::vector<std::string> existingPrograms;  // host paths that Exec can start
-  FakeModem* modem = nullptr;                  // the serial peer; none: no port opens
-  std::string serialIn;                        // received and not yet read by the program
-  std::function<void()> onSleep;               // runs at every pause, before the clock moves
-  std::function<void()> onWait;                // runs at every wait for input
+  FakeModem* modem = nullptr;                 // the serial peer; none: no port opens
+  std::string serialIn;                       // received and not yet read by the program
+  std::function<void()> onSleep;              // runs at every pause, before the clock moves
+  std::function<void()> onWait;               // runs at every wait for input
   // Replacing files: every link, rename and directory flush is recorded as
   // "link A B", "rename A B", "syncdir D" with the host paths' last components
   // (of D, the directory itself), and the first that matches a fault's text
@@ -125,18 +125,18 @@ class FakePlatform : public Platform {
   std::vector<std::string> appends;  // bytes of every append asked for
 
   // --- The captured printer ---
-  std::vector<std::string> printJobs;      // the bytes of every ended job, in order
-  std::string printing;                    // the bytes of the job still open
+  std::vector<std::string> printJobs;  // the bytes of every ended job, in order
+  std::string printing;                // the bytes of the job still open
   bool printJobOpen = false;
   std::vector<ScreenImage> jobStartScreens;  // the screen as each job's first bytes went out
-  int printerWritesBeforeFailure = -1;     // writes that succeed, then every one fails; -1 none
-  int printerFailure = 25;                 // what a failing write returns
-  int printerEndFailure = 0;               // what ending a job returns (a failed command)
-  double printerSecondsPerWrite = 0;       // a slow printer: each write takes this long
+  int printerWritesBeforeFailure = -1;       // writes that succeed, then every one fails; -1 none
+  int printerFailure = 25;                   // what a failing write returns
+  int printerEndFailure = 0;                 // what ending a job returns (a failed command)
+  double printerSecondsPerWrite = 0;         // a slow printer: each write takes this long
 
-  int shellResult = 0;                         // what RunShell reports
-  int shellRuns = 0;                           // how often the shell was started
-  std::function<void()> onShell;               // runs while the shell "runs"
+  int shellResult = 0;            // what RunShell reports
+  int shellRuns = 0;              // how often the shell was started
+  std::function<void()> onShell;  // runs while the shell "runs"
 
   // --- Platform ---
   void Pump() override;
@@ -191,8 +191,8 @@ class FakePlatform : public Platform {
 
   std::deque<Event> script_;
   std::optional<double> pendingAfter_;
-  double now_ = 0;           // virtual seconds since the clock was set
-  double dayStart_ = 0;      // time of day when the clock was set
+  double now_ = 0;       // virtual seconds since the clock was set
+  double dayStart_ = 0;  // time of day when the clock was set
   int month_ = 12, day_ = 23, year_ = 2026;
   double lastDelivery_ = 0;  // virtual time of the last event handed over
   bool serialOpen_ = false;

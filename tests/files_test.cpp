@@ -1,12 +1,13 @@
 // Program file names mapped to host paths, the DOS wildcard search, and files
 // replaced whole.
+#include "platform/files.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
 
 #include "platform/errors.h"
-#include "platform/files.h"
 #include "tests/fake_platform.h"
 #include "tests/test_dir.h"
 
@@ -51,11 +52,11 @@ TEST_F(Files, DrivesHomeAndMissingDirectories) {
   EXPECT_EQ(Map("c:\\lists\\x.dir"), tmp / "c/LISTS/X.DIR");
   EXPECT_EQ(Map("C:X.DIR"), tmp / "c/X.DIR");
   EXPECT_EQ(Map("~/file"), tmp / "home/FILE");
-  Map("D:\\X.DIR", err::DiskNotReady);           // no KORVA_DRIVE_D
+  Map("D:\\X.DIR", err::DiskNotReady);  // no KORVA_DRIVE_D
   os.env["KORVA_DRIVE_E"] = tmp / "gone";
-  Map("E:\\X.DIR", err::DiskNotReady);           // the drive's directory vanished
+  Map("E:\\X.DIR", err::DiskNotReady);  // the drive's directory vanished
   Map("NOWHERE\\X.DIR", err::PathNotFound);
-  Map("HOME\\FILE\\X.DIR", err::PathNotFound);   // a file on the way
+  Map("HOME\\FILE\\X.DIR", err::PathNotFound);  // a file on the way
 }
 
 TEST_F(Files, OpeningReportsTheProgramsNumbers) {
@@ -83,8 +84,8 @@ TEST_F(Files, FindFilesListsShortNamesInUpperCase) {
 
 TEST(Wildcards, MatchTheNameAndTheExtensionApart) {
   const std::tuple<const char*, const char*, bool> cases[] = {
-      {"*.DIR", "phone.dir", true}, {"*.DIR", "PHONE", false},  {"P?ONE.*", "PHONE.DIR", true},
-      {"*.*", "README", true},      {"*", "A.B", false},        {"A*.D?R", "ABC.DIR", true},
+      {"*.DIR", "phone.dir", true}, {"*.DIR", "PHONE", false}, {"P?ONE.*", "PHONE.DIR", true},
+      {"*.*", "README", true},      {"*", "A.B", false},       {"A*.D?R", "ABC.DIR", true},
   };
   for (const auto& [pattern, name, match] : cases) {
     EXPECT_EQ(MatchesWildcard(pattern, name), match) << pattern << " " << name;

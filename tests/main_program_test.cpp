@@ -76,7 +76,10 @@ TEST_F(MainProgram, AnEmptyDirectoryOpensOnUpdate) {
   tmp.Write("PHONE.DIR", testing::DirectoryWith({}));
   int before = -1, after = -1;
   os.Then([&] { before = MenuHighlight(); })
-      .Key(key::Up).Key(key::Up).Key(key::Up).Key(key::Enter)  // SELECT A NUMBER
+      .Key(key::Up)
+      .Key(key::Up)
+      .Key(key::Up)
+      .Key(key::Enter)  // SELECT A NUMBER
       .Then([&] { after = MenuHighlight(); });
   ASSERT_EQ(Run({"/STANDALONE", "PHONE"}), Ending::ScriptEnded);
   EXPECT_EQ(before, 6);
@@ -87,7 +90,7 @@ TEST_F(MainProgram, BrowsingSelectsAnEntryAndOffersTheNextRow) {
   tmp.Write("PHONE.DIR", testing::DirectoryWith(kTen));
   int offered = 0;
   std::string name, phone;
-  os.Key(key::Enter)  // SELECT A NUMBER
+  os.Key(key::Enter)                                        // SELECT A NUMBER
       .Keys({key::Down, key::Down, key::Down, key::Enter})  // row 4: Davis
       .Then([&] {
         offered = BrowseHighlightRow();
@@ -101,7 +104,7 @@ TEST_F(MainProgram, BrowsingSelectsAnEntryAndOffersTheNextRow) {
   EXPECT_EQ(phone, "Phone: 555-0117     ");
   EXPECT_EQ(p.dir.SelectedEntry, 8);
   EXPECT_EQ(p.loop.BrowseRow, 0);
-  EXPECT_EQ(MenuHighlight(), 3);  // no modem: still SELECT A NUMBER
+  EXPECT_EQ(MenuHighlight(), 3);                   // no modem: still SELECT A NUMBER
   EXPECT_EQ(os.Text(12, 40, 12), "Name:  Davis");  // the panel stays with the menu
 }
 
@@ -124,14 +127,10 @@ TEST_F(MainProgram, WithAModemTheSelectionMovesTheHighlightToDial) {
   os.modem = &modem;
   int first = 0, afterChoice = 0;
   std::string message;
-  os.Then([&] { first = MenuHighlight(); })
-      .Key(key::Enter)
-      .Key(key::Enter)
-      .Key(key::Esc)
-      .Then([&] {
-        afterChoice = MenuHighlight();
-        message = MessageLine();
-      });
+  os.Then([&] { first = MenuHighlight(); }).Key(key::Enter).Key(key::Enter).Key(key::Esc).Then([&] {
+    afterChoice = MenuHighlight();
+    message = MessageLine();
+  });
   ASSERT_EQ(Run({"/STANDALONE", "PHONE"}), Ending::ScriptEnded);
   EXPECT_NE(message.find("Make selection using cursor keys & press ENTER or use mouse"),
             std::string::npos);
@@ -182,10 +181,14 @@ TEST_F(MainProgram, LoadErrorsAreReportedAndLeadToTheChoice) {
 }
 
 TEST_F(MainProgram, ControlBytesOfANameReachTheScreenAsCharacters) {
-  tmp.Write("PHONE.DIR", testing::DirectoryWith({"Bell\x07" "Esc\x1b[2J", "Other"}));
+  tmp.Write("PHONE.DIR", testing::DirectoryWith({"Bell\x07"
+                                                 "Esc\x1b[2J",
+                                                 "Other"}));
   os.Key(key::Enter).Key(key::Enter);
   Run({"/STANDALONE", "PHONE"});
-  EXPECT_EQ(os.Text(12, 47, 13), "Bell\x07" "Esc\x1b[2J ");
+  EXPECT_EQ(os.Text(12, 47, 13),
+            "Bell\x07"
+            "Esc\x1b[2J ");
 }
 
 TEST_F(MainProgram, QuittingStandAloneStartsNothing) {
@@ -384,10 +387,11 @@ struct TrapCase {
 
 TEST(ErrorTrap, EachHandlerContinuesAfterItsOwnNumbers) {
   const TrapCase cases[] = {
-      {Handler::Main, 24, true},      {Handler::Main, 53, true},     {Handler::Main, 71, true},
-      {Handler::Main, 76, true},      {Handler::Main, 7, false},     {Handler::Main, 25, false},
-      {Handler::Memory, 9, true},     {Handler::Memory, 53, false},  {Handler::DisplayProbe, 5, true},
-      {Handler::DisplayProbe, 7, false},
+      {Handler::Main, 24, true},        {Handler::Main, 53, true},
+      {Handler::Main, 71, true},        {Handler::Main, 76, true},
+      {Handler::Main, 7, false},        {Handler::Main, 25, false},
+      {Handler::Memory, 9, true},       {Handler::Memory, 53, false},
+      {Handler::DisplayProbe, 5, true}, {Handler::DisplayProbe, 7, false},
   };
   for (const TrapCase& c : cases) {
     SCOPED_TRACE(c.number);
@@ -426,9 +430,11 @@ TEST_F(MainProgram, AFileAnotherProgramHoldsIsOnlyBrowsed) {
       .Key(key::Enter);
   ASSERT_EQ(Run({"/STANDALONE", "PHONE"}), Ending::ScriptEnded);
   EXPECT_NE(message.find("Directory in use by another program: it can be browsed but not changed"),
-            std::string::npos) << message;
+            std::string::npos)
+      << message;
   EXPECT_NE(box.find(" Directory in use by another program: changes are not possible now "),
-            std::string::npos) << box;
+            std::string::npos)
+      << box;
   EXPECT_EQ(MenuHighlight(), 3);  // back in the menu as after any return to it
   EXPECT_EQ(tmp.Read("PHONE.DIR"), before);
 }

@@ -28,7 +28,7 @@ struct ModemMenu : testing::ProgramFixture {
 TEST_F(ModemMenu, DialsTheSelectedEntry) {
   tmp.Write("PHONE.DIR", DirectoryWith({"Ann", "Bob"}));
   os.Keys({key::Enter, key::Down, key::Enter, key::Esc});  // select Bob
-  os.Key(key::Enter);                                       // DIAL SELECTED NUMBER
+  os.Key(key::Enter);                                      // DIAL SELECTED NUMBER
   Run({"/STANDALONE", "PHONE"});
   ASSERT_EQ(modem.lines.size(), 1u);
   EXPECT_EQ(modem.lines[0], "ATDP555-0111");
@@ -146,16 +146,16 @@ TEST_F(ModemMenu, QuitAndEscGiveThePrefixesBack) {
   const std::string before = tmp.Read("KORVA.CFG");
   tmp.Write("PHONE.DIR", DirectoryWith({"Ann"}));
   Choose(8);
-  os.Key(key::Enter).Type("x").Key(key::Enter);  // A becomes "xold"
-  os.Key(key::Right).Key(key::Right).Key(key::Enter);  // EDIT keeps it
+  os.Key(key::Enter).Type("x").Key(key::Enter);               // A becomes "xold"
+  os.Key(key::Right).Key(key::Right).Key(key::Enter);         // EDIT keeps it
   os.Key(key::Down).Key(key::Enter).Type("y").Key(key::Esc);  // B edited, then Esc
   std::string a, b;
   os.Then([&] {
     a = os.Text(11, 30, 4);
     b = os.Text(12, 30, 1);
   });
-  os.Key(key::Esc);                 // leave the list: the bar menu
-  os.Type("q").Key(key::Enter);     // QUIT
+  os.Key(key::Esc);              // leave the list: the bar menu
+  os.Type("q").Key(key::Enter);  // QUIT
   Run({"/STANDALONE", "PHONE"});
   EXPECT_EQ(a, "xold");
   EXPECT_EQ(b, " ");

@@ -19,8 +19,8 @@ TEST(SplitFileName, CutsPathNameAndExtension) {
   const SplitCase cases[] = {
       {"c:\\lists\\friends.dir", "", "FRIENDS", "C:\\LISTS\\", -1},
       {"FRIENDS", "D:\\OLD\\", "FRIENDS", "D:\\OLD\\", 0},  // no path: the old one stays
-      {" PHONE.DIR", "", "PHONE", "", -1},                 // a list entry: blank and extension
-      {"C:\\MY.DIR\\PHONE", "", "MY", "C:\\", -1},         // the dot ends the whole text
+      {" PHONE.DIR", "", "PHONE", "", -1},                  // a list entry: blank and extension
+      {"C:\\MY.DIR\\PHONE", "", "MY", "C:\\", -1},          // the dot ends the whole text
       {"D:PHONE", "", "PHONE", "D:", -1},
       {"~/lists/work", "", "WORK", "~/LISTS/", -1},
       {"/home/ann/Phone", "", "PHONE", "/HOME/ANN/", -1},
@@ -46,11 +46,10 @@ TEST(LastBackslash, FindsEitherSeparator) {
 
 TEST(SwitchWord, IsToldByItsShape) {
   const std::pair<const char*, bool> cases[] = {
-      {"/B", true},          {"/FAST", true},       {"/STANDALONE/B", true},
-      {"/SIZE:100/B", true}, {"/SIZE:", true},      {"/SIZE:X/FAST", true},
-      {"/BOB", false},       {"/HOME/BOB/X", false}, {"/BIN/X", false},
-      {"/", false},          {"/B/", false},        {"//B", false},
-      {"B", false},          {"~/FRIENDS", false},  {"LISTS/WORK", false},
+      {"/B", true},      {"/FAST", true},        {"/STANDALONE/B", true}, {"/SIZE:100/B", true},
+      {"/SIZE:", true},  {"/SIZE:X/FAST", true}, {"/BOB", false},         {"/HOME/BOB/X", false},
+      {"/BIN/X", false}, {"/", false},           {"/B/", false},          {"//B", false},
+      {"B", false},      {"~/FRIENDS", false},   {"LISTS/WORK", false},
   };
   for (const auto& [word, isSwitch] : cases) {
     SCOPED_TRACE(word);
@@ -60,10 +59,13 @@ TEST(SwitchWord, IsToldByItsShape) {
 
 TEST(SizeSwitch, TakesTheNumberPlusOneWithinSixteenBits) {
   const std::pair<std::string, int16_t> cases[] = {
-      {"/SIZE:500", 501}, {"/SIZE:0", 1},         {"/SIZE:", 1},      {"/SIZE:1", 2},
-      {"/SIZE:50X", 51},  {"/SIZE:GARBAGE", 1},   {"/SIZE:10.6", 12}, {"/SIZE:32766", 32767},
-      {"/SIZE:99999", 32767}, {"/SIZE:" + std::string(400, '9'), 32767}, {"/SIZE:-5", -4},
-      {"/SIZE:100/B", 101}, {"/B/SIZE:100", 1},  // from the seventh character: "E:100"
+      {"/SIZE:500", 501},     {"/SIZE:0", 1},
+      {"/SIZE:", 1},          {"/SIZE:1", 2},
+      {"/SIZE:50X", 51},      {"/SIZE:GARBAGE", 1},
+      {"/SIZE:10.6", 12},     {"/SIZE:32766", 32767},
+      {"/SIZE:99999", 32767}, {"/SIZE:" + std::string(400, '9'), 32767},
+      {"/SIZE:-5", -4},       {"/SIZE:100/B", 101},
+      {"/B/SIZE:100", 1},  // from the seventh character: "E:100"
   };
   for (const auto& [word, limit] : cases) {
     SCOPED_TRACE(word.substr(0, 20));
@@ -78,10 +80,10 @@ struct PrefixCase {
 
 TEST(ExpandPrefixes, ReplacesTheLettersAToJ) {
   std::array<std::string, 10> prefixes;
-  prefixes[0] = "9,";        // A
-  prefixes[1] = "1-800-";    // B
-  prefixes[3] = "D";         // D: a prefix holding its own letter
-  prefixes[4] = "";          // E: vanishes
+  prefixes[0] = "9,";      // A
+  prefixes[1] = "1-800-";  // B
+  prefixes[3] = "D";       // D: a prefix holding its own letter
+  prefixes[4] = "";        // E: vanishes
   const PrefixCase cases[] = {
       {"a555-1212", "9,555-1212"},
       {"A1A", "9,19,"},  // every letter, also those after the first insertion

@@ -401,7 +401,7 @@ TEST(PlatformLinuxPtyTest, EndingSignals) {
     EXPECT_TRUE(SameSettings(run.before, run.after)) << c.name;
     if (c.drawn) {
       EXPECT_NE(run.output.find(kAltScreenOff), std::string::npos) << c.name;
-      EXPECT_NE(run.output.rfind("\x1b[?1003l"), std::string::npos) << c.name;  // mouse off
+      EXPECT_NE(run.output.rfind("\x1b[?1003l"), std::string::npos) << c.name;         // mouse off
       EXPECT_NE(run.output.rfind("\x1b[?12l\x1b[?25h"), std::string::npos) << c.name;  // cursor
     } else {
       EXPECT_EQ(run.output, "ready") << c.name;

@@ -83,7 +83,8 @@ TEST_F(PopListTest, PositionTextsAreNormalised) {
     std::string in, out;
     int titleRow, left;
   } cases[] = {
-      {"7:2", "07:02", 8, 2},     {" 12:30 ", "012:030", 13, 30},
+      {"7:2", "07:02", 8, 2},
+      {" 12:30 ", "012:030", 13, 30},
       {":", "02:036", 3, 36},      // nearest(40 - 7 / 2)
       {"30:90", "02:036", 3, 36},  // both out of range
       {"5:", "05:036", 6, 36},

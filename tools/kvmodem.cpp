@@ -217,8 +217,8 @@ class LogFile {
     if (path.empty()) return;
     // Opened without blocking, so that a FIFO is refused rather than waited on
     // (with no reader it fails with ENXIO; with one, fstat tells it).
-    int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY,
-                  0644);
+    int fd =
+        open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
     if (fd < 0 && errno == ENXIO) Fail(path + " is a FIFO; the log must be a file", 2);
     if (fd < 0) Fail(path + ": " + std::strerror(errno));
     struct stat st;

@@ -47,7 +47,9 @@ void SetColour(Ui& ui, int fore, int back) {
   ui.con.back = back;
 }
 
-void SetFore(Ui& ui, int fore) { ui.con.fore = fore; }
+void SetFore(Ui& ui, int fore) {
+  ui.con.fore = fore;
+}
 
 void Print(Ui& ui, std::string_view text) {
   Screen& s = ui.os.screen;
@@ -80,12 +82,20 @@ void SetTextArea(Ui& ui, int top, int bottom) {
   Locate(ui, top, 1);
 }
 
-void ShowCursor(Ui& ui, bool visible) { ui.os.screen.cursorVisible = visible; }
+void ShowCursor(Ui& ui, bool visible) {
+  ui.os.screen.cursorVisible = visible;
+}
 
-void SetCursorShape(Ui& ui, CursorShape shape) { ui.os.screen.cursorShape = shape; }
+void SetCursorShape(Ui& ui, CursorShape shape) {
+  ui.os.screen.cursorShape = shape;
+}
 
-uint8_t ScreenChar(const Ui& ui, int row, int col) { return ui.os.screen.image.at(row, col).ch; }
+uint8_t ScreenChar(const Ui& ui, int row, int col) {
+  return ui.os.screen.image.at(row, col).ch;
+}
 
-uint8_t ScreenAttr(const Ui& ui, int row, int col) { return ui.os.screen.image.at(row, col).attr; }
+uint8_t ScreenAttr(const Ui& ui, int row, int col) {
+  return ui.os.screen.image.at(row, col).attr;
+}
 
 }  // namespace korva

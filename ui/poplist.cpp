@@ -522,9 +522,9 @@ void ShowFirstPage(List& l, int wanted) {
 }  // namespace
 
 void PopList(Ui& ui, std::string& title, int16_t& rows, int16_t count,
-             std::span<const std::string_view> items, int fore, int back, int titleFore, int titleBack,
-             std::string& position, int16_t& shadow, int16_t& selected, int16_t& clockRow,
-             int32_t blankAfter) {
+             std::span<const std::string_view> items, int fore, int back, int titleFore,
+             int titleBack, std::string& position, int16_t& shadow, int16_t& selected,
+             int16_t& clockRow, int32_t blankAfter) {
   List l{.ui = ui, .items = items, .selected = selected, .clockRow = clockRow};
   l.count = std::min<int>(count, static_cast<int>(items.size()));
   if (l.count < 1) {  // nothing to choose from

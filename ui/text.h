@@ -7,8 +7,6 @@
 
 #include "platform/upper.h"
 
-#include "platform/upper.h"
-
 namespace korva {
 
 // Decimal, with one blank in front when not negative (" 12", "-3").

@@ -71,9 +71,13 @@ struct Ui : UiState {
 // The colour set is in use: a colour display and COLOR not turned off. The
 // main screen and the message line test this themselves, so that they follow
 // the settings as soon as they are read.
-inline bool ColourInUse(const Ui& ui) { return ui.ColourDisplay && ui.settings.ColourOff == 0; }
+inline bool ColourInUse(const Ui& ui) {
+  return ui.ColourDisplay && ui.settings.ColourOff == 0;
+}
 
 // Records a failed operation under the error trap in force (see main/errtrap.h).
-inline bool Trap(Ui& ui, int number) { return Trap(ui.trap, ui.os, number); }
+inline bool Trap(Ui& ui, int number) {
+  return Trap(ui.trap, ui.os, number);
+}
 
 }  // namespace korva

@@ -29,7 +29,9 @@ double UntilNextSecond(Ui& ui) {
 
 }  // namespace
 
-void AwaitUser(Ui& ui) { ui.os.WaitForInput(UntilNextSecond(ui), WaitKind::User); }
+void AwaitUser(Ui& ui) {
+  ui.os.WaitForInput(UntilNextSecond(ui), WaitKind::User);
+}
 
 void AwaitTime(Ui& ui, double remaining) {
   ui.os.WaitForInput(std::clamp(remaining, 0.0, UntilNextSecond(ui)), WaitKind::Timed);

@@ -94,8 +94,10 @@ void MarkToday(Ui& ui) {
 
 bool CalendarDateUsable(int month, int64_t year, int16_t& calendarStatus) {
   calendarStatus = kCalendarEnter;
-  if (month < 1 || month > 12) calendarStatus = kCalendarBadMonth;
-  else if (year < 0) calendarStatus = kCalendarBadYear;
+  if (month < 1 || month > 12)
+    calendarStatus = kCalendarBadMonth;
+  else if (year < 0)
+    calendarStatus = kCalendarBadYear;
   return calendarStatus == kCalendarEnter;
 }
 

@@ -8,6 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace korva;
-  return fuzz::RoundTrip(std::string_view(reinterpret_cast<const char*>(data), size), ImportVcards,
-                         [](const std::vector<DirEntry>& e) { return ExportVcards(e, VcardVersion::V4); });
+  return fuzz::RoundTrip(
+      std::string_view(reinterpret_cast<const char*>(data), size), ImportVcards,
+      [](const std::vector<DirEntry>& e) { return ExportVcards(e, VcardVersion::V4); });
 }

@@ -38,8 +38,8 @@ constexpr Sample kSamples[] = {
 // `count` entries named after a scrambled serial number, so that no two names
 // are equal and the file is in no name order.
 void WriteMany(std::ofstream& out, long count) {
-  const char* const family[] = {"Smith", "Okafor", "Chen", "Lindqvist", "Moreau", "Patel",
-                                "Fernandes", "Adams", "Jones", "Nakamura", "Kowalski", "Silva"};
+  const char* const family[] = {"Smith",     "Okafor", "Chen",  "Lindqvist", "Moreau",   "Patel",
+                                "Fernandes", "Adams",  "Jones", "Nakamura",  "Kowalski", "Silva"};
   for (long i = 0; i < count; ++i) {
     const long n = (i * 7919) % 100000;  // 7919 is prime to 100000: all different
     korva::DirEntry e = korva::BlankEntry();
