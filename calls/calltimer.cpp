@@ -6,7 +6,6 @@
 
 #include <array>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 
 #include "calls/clock.h"
@@ -103,13 +102,6 @@ void DrawDisplay(Timing& t) {
   }
 }
 
-// Sleeps until the next second of the clock or until input arrives.
-void AwaitNextSecond(Ui& ui) {
-  const double now = ui.os.TimeOfDay();
-  const double toNext = std::floor(now) + 1 - now;
-  ui.os.WaitForInput(toNext + 0.001, WaitKind::User);
-}
-
 // The display, until a key other than Enter or a mouse button.
 void RunDisplay(Timing& t) {
   Ui& ui = t.ui;
@@ -123,7 +115,7 @@ void RunDisplay(Timing& t) {
     left = right = 0;
     MousePresses(ui, left, right);
     if ((k != 0 && k != key::Enter) || left > 0 || right > 0) return;
-    if (k == 0) AwaitNextSecond(ui);
+    if (k == 0) AwaitUser(ui);  // until the next second or input
   }
 }
 

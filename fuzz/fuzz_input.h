@@ -20,11 +20,6 @@ class Input {
     for (int i = 0; i < 4; ++i) v = (v << 8) | Byte();
     return v;
   }
-  std::string Rest() {
-    std::string rest(reinterpret_cast<const char*>(data_ + pos_), size_ - pos_);
-    pos_ = size_;
-    return rest;
-  }
 
  private:
   const uint8_t* data_;

@@ -173,8 +173,9 @@ std::string ReadScript(const std::string& path) {
   int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) Fail(path + ": " + std::strerror(errno), 2);
   struct stat st;
+  if (fstat(fd, &st) != 0) Fail(path + ": " + std::strerror(errno), 2);
   const char* refusal = nullptr;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (!S_ISREG(st.st_mode)) {
     refusal = S_ISDIR(st.st_mode) ? "is a directory, not a script" : "is not a regular file";
   } else if (st.st_size > kScriptLimit) {
     refusal = "is larger than 1 MB; not a script";

@@ -11,7 +11,6 @@ void RunCommandShell(Ui& ui) {
   SetColour(ui, 15, 0);
   ClearScreen(ui);
   ui.trap.handler = Handler::Shell;
-  ui.trap.ErrCode = 0;
   // It stays set for the rest of the run, so later shells show it too.
   ui.os.SetEnv("PROMPT", kShellPrompt);
   ui.trap.ErrCode = 0;

@@ -23,7 +23,7 @@ constexpr double kFirstRepeat = 0.4, kRepeat = 0.1;
 struct Browser {
   Ui& ui;
   CalendarPlace at;
-  int fore, back, shadow, clockRow;
+  int fore, back, shadow;
   double nextRepeat = 0;  // time of day of the next repeat of a held button
 };
 
@@ -108,8 +108,7 @@ void BrowseCalendar(Ui& ui, int& month, int64_t& year, std::string& position, in
             .at = PlaceCalendar(position, "02", true),
             .fore = fore,
             .back = back,
-            .shadow = shadow,
-            .clockRow = clockRow};
+            .shadow = shadow};
   Draw(b, month, year, position, calendarStatus);
   for (;;) {
     if (clockRow != 0) ShowClock(ui, clockRow);

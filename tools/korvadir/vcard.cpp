@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/upper.h"
+
 namespace korva {
 
 namespace {
@@ -41,20 +43,10 @@ struct Card {
   std::vector<Ranked> tels, adrs, emails;
 };
 
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
-std::string UpperCase(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = Upper(c);
-  return out;
-}
-
 bool SameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
+    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
   }
   return true;
 }
@@ -80,7 +72,7 @@ bool SoftBreak(std::string_view line) {
   if (line.empty() || line.back() != '=') return false;
   const size_t colon = ValueColon(line);
   return colon != std::string::npos &&
-         UpperCase(line.substr(0, colon)).find("QUOTED-PRINTABLE") != std::string::npos;
+         UpperCase(std::string(line.substr(0, colon))).find("QUOTED-PRINTABLE") != std::string::npos;
 }
 
 void Continue(LogicalLine& line, std::string_view more, bool dropLast) {
@@ -162,7 +154,7 @@ std::string ListText(std::string_view component, const char* glue) {
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  c = Upper(c);
+  c = UpperChar(c);
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
@@ -198,7 +190,7 @@ bool ParseProperty(std::string_view line, Property& p) {
   const size_t dot = name.rfind('.');
   if (dot != std::string_view::npos) name.remove_prefix(dot + 1);
   if (name.empty()) return false;
-  p.name = UpperCase(name);
+  p.name = UpperCase(std::string(name));
   p.paramText = line.substr(nameEnd, colon - nameEnd);
   p.params.clear();
   p.value = line.substr(colon + 1);
@@ -219,7 +211,7 @@ void ReadParams(Property& p) {
     if (eq == std::string_view::npos) {
       p.params.emplace_back("TYPE", Unquoted(Trimmed(piece)));
     } else {
-      p.params.emplace_back(UpperCase(Trimmed(piece.substr(0, eq))),
+      p.params.emplace_back(UpperCase(std::string(Trimmed(piece.substr(0, eq)))),
                             Unquoted(Trimmed(piece.substr(eq + 1))));
     }
   }
