@@ -74,20 +74,6 @@ std::string FindProgramDir(const char* argv0) {
   return path.substr(0, slash + 1);
 }
 
-void OnBrokenPipe(int) {}
-
-// A printer command that ends early makes the next write fail (EPIPE), which
-// the print job reports; the signal must not end the program. A handler that
-// does nothing rather than an ignored signal, so that every program started
-// from here gets the default back.
-void CatchBrokenPipe() {
-  struct sigaction sa {};
-  sa.sa_handler = OnBrokenPipe;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  sigaction(SIGPIPE, &sa, nullptr);
-}
-
 double MonotonicSeconds() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -186,8 +172,7 @@ LinuxPlatform::LinuxPlatform(int argc, char** argv)
   unsetenv(kLaunchFlagVariable);
   programDir_ = FindProgramDir(argc > 0 && argv != nullptr ? argv[0] : nullptr);
   ChooseCharacterSet();
-  signals::Install();
-  CatchBrokenPipe();
+  signals::Install();  // SIGPIPE too: a printer command that ends early fails the write
 }
 
 LinuxPlatform::~LinuxPlatform() {

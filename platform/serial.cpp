@@ -74,11 +74,6 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-std::string UpperText(std::string s) {
-  for (char& c : s) c = UpperChar(c);
-  return s;
-}
-
 // A decimal number of at most `maxValue`, digits only.
 bool ParseNumber(const std::string& s, int maxValue, int& value) {
   if (s.empty() || s.size() > 9) return false;
@@ -99,7 +94,7 @@ constexpr const char* kIgnoredOptions[] = {"RS", "CS",  "DS",  "CD", "LF",
                                            "PE", "ASC", "BIN", "TB", "RB"};
 
 bool ParseOption(const std::string& field, SerialSettings& s) {
-  std::string opt = UpperText(field);
+  std::string opt = UpperCase(field);
   size_t digits = opt.find_first_of("0123456789");
   std::string name = opt.substr(0, digits);
   std::string number = digits == std::string::npos ? "" : opt.substr(digits);
@@ -282,7 +277,7 @@ unsigned long SerialControlFlags(const SerialSettings& s) {
 
 bool ParseDeviceText(const std::string& text, SerialSettings& settings) {
   // "COMn:" then speed, parity, data bits, stop bits, then options.
-  if (text.size() < 5 || UpperText(text.substr(0, 3)) != "COM") return false;
+  if (text.size() < 5 || UpperCase(text.substr(0, 3)) != "COM") return false;
   if (text[3] < '1' || text[3] > '9' || text[4] != ':') return false;
   SerialSettings s;
   s.port = text[3] - '0';

@@ -185,8 +185,6 @@ bool Terminal::Create(std::string& error) {
   set_term(screen);
   created_ = true;
   up_ = true;
-  inFd_ = fileno(in);
-  outFd_ = fileno(out);
   signals::WatchResize();
 
   raw();

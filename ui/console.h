@@ -21,7 +21,6 @@ void SetFore(Ui& ui, int fore);
 void Print(Ui& ui, std::string_view text);
 // Prints and ends the line: the cursor goes to column 1 of the next row.
 void PrintLine(Ui& ui, std::string_view text);
-// Fills the screen with blanks in the current colours; the cursor goes home.
 // Fills the text area (the whole screen unless SetTextArea narrowed it) with
 // blanks in the current colours; the cursor goes to its first row.
 void ClearScreen(Ui& ui);
