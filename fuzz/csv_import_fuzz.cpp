@@ -1,9 +1,9 @@
-// libFuzzer target: any bytes as CSV input (see fuzz_roundtrip.h).
+// libFuzzer target: any bytes as CSV input (see import_roundtrip.h).
 #include <cstdint>
 #include <string_view>
 
 #include "tools/korvadir/csvformat.h"
-#include "tools/korvadir/fuzz_roundtrip.h"
+#include "fuzz/import_roundtrip.h"
 #include "tools/korvadir/vcard.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
