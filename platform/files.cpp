@@ -520,9 +520,17 @@ int CreateWholeFile(const std::string& hostPath, const std::string& bytes) {
   if (e == 0 && done < bytes.size()) e = err::DiskFull;
   if (e == 0 && fsync(fd) != 0) e = ErrorFromErrno(errno);
   if (close(fd) != 0 && e == 0) e = ErrorFromErrno(errno);
-  // link() fails on an existing name, where rename() would replace it.
+  // link() fails on an existing name, where rename() would replace it. A file
+  // system without hard links (FAT, some network shares) says so in these
+  // ways; there a rename that refuses to replace does the same.
   if (e == 0 && link(temp.c_str(), hostPath.c_str()) != 0) {
-    e = errno == EEXIST ? err::FileAlreadyExists : ErrorFromErrno(errno);
+    int why = errno;
+    if (why == EPERM || why == EOPNOTSUPP || why == ENOSYS || why == EMLINK) {
+      why = renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, hostPath.c_str(), RENAME_NOREPLACE) == 0
+                ? 0
+                : errno;
+    }
+    if (why != 0) e = why == EEXIST ? err::FileAlreadyExists : ErrorFromErrno(why);
   }
   unlink(temp.c_str());
   if (e != 0) return e;
