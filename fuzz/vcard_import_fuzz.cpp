@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "tools/korvadir/csvformat.h"
 #include "fuzz/import_roundtrip.h"
+#include "tools/korvadir/csvformat.h"
 #include "tools/korvadir/vcard.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -72,7 +72,8 @@ bool SoftBreak(std::string_view line) {
   if (line.empty() || line.back() != '=') return false;
   const size_t colon = ValueColon(line);
   return colon != std::string::npos &&
-         UpperCase(std::string(line.substr(0, colon))).find("QUOTED-PRINTABLE") != std::string::npos;
+         UpperCase(std::string(line.substr(0, colon))).find("QUOTED-PRINTABLE") !=
+             std::string::npos;
 }
 
 void Continue(LogicalLine& line, std::string_view more, bool dropLast) {
