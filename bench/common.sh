@@ -27,6 +27,10 @@ wait_for() {
 # Nanoseconds of CPU the process has used so far, as the scheduler counts them
 # (finer than the clock ticks of /proc/PID/stat, which are 10 ms).
 cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }
+# Nanoseconds of CPU the program started by start_wrapped has used since it
+# began: its process's total less what the wrapper's shell had used before it
+# gave the process over to the program.
+program_cpu_ns() { echo $(($(cpu_ns "$1") - $(cat "$work/pid.cpu"))); }
 # Percentage of one core used by process $1 over $2 seconds.
 cpu_percent() {
   local before after

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CPU that kv63 uses from its start to the main menu on a directory of 32,000
 # entries of different names, as the kernel counts it (/proc/PID/schedstat),
-# the best of five starts; and its resident memory there.
+# from the program's own start (the shell that starts it is not counted), the
+# best of five starts; and its resident memory there.
 # Targets: at most 8 ms of CPU; RSS under 16 MB.
 source "$(dirname "$0")/common.sh"
 "$bin/mksample" "$work/dir/BIG.DIR" 32000
@@ -12,7 +13,7 @@ for run in 1 2 3 4 5; do
     "$bin/kv63" /STANDALONE /SIZE:32500 BIG
   wait_for "Select a Function"
   pid=$(cat "$work/pid")
-  ms=$(awk -v n="$(cpu_ns "$pid")" 'BEGIN { printf "%.1f", n / 1e6 }')
+  ms=$(awk -v n="$(program_cpu_ns "$pid")" 'BEGIN { printf "%.1f", n / 1e6 }')
   rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
   echo "start $run: ${ms} ms of CPU to the main menu, RSS $(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }') MB"
   if [ -z "$best" ] || below "$ms" "$best"; then best=$ms; fi

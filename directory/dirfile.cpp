@@ -1,8 +1,11 @@
 #include "directory/dirfile.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/errors.h"
 
@@ -24,10 +27,24 @@ std::string FieldText(const Field& field) {
 }
 
 std::string_view FieldView(const Field& field) {
-  size_t n = kFieldSize;
-  while (n > 0 && field[n - 1] == ' ') --n;
-  return std::string_view(field.data(), n);
+  // Eight bytes at a time from the end: whole words of blanks are passed at
+  // once, and in the last word that is not, the blanks after its last other
+  // byte are counted.
+  static_assert(kFieldSize % 8 == 0);
+  constexpr uint64_t kBlanks = 0x2020202020202020u;
+  for (size_t end = kFieldSize; end > 0; end -= 8) {
+    uint64_t word;
+    std::memcpy(&word, field.data() + end - 8, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    const uint64_t others = word ^ kBlanks;  // the last byte in memory is the highest
+    if (others != 0) return std::string_view(field.data(), end - __builtin_clzll(others) / 8);
+  }
+  return std::string_view(field.data(), 0);
 }
+
+static_assert(sizeof(DirEntry) == kRecordSize && offsetof(DirEntry, Note) == 5 * kFieldSize &&
+              offsetof(DirEntry, Reserved) == 6 * kFieldSize);
+static_assert(std::is_trivially_default_constructible_v<DirEntry>);
 
 DirEntry DecodeEntry(const Record& record) {
   DirEntry e;
@@ -75,6 +92,7 @@ Record NewHeaderRecord() {
 DirEntry BlankEntry() {
   DirEntry e;
   for (Field* f : {&e.Name, &e.Addr1, &e.Addr2, &e.Addr3, &e.Phone, &e.Note}) f->fill(' ');
+  e.Reserved = 0;
   return e;
 }
 

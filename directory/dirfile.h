@@ -4,12 +4,14 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "ui/searchlist.h"
 #include "ui/ui.h"
 
@@ -23,15 +25,23 @@ constexpr int kMaxRecordCount = 32767;  // RecordCount is a 16-bit count
 using Field = std::array<char, kFieldSize>;
 using Record = std::array<uint8_t, kRecordSize>;
 
+// Laid out in memory as the record is on disk (on a little-endian host), so a
+// block of records is read straight into an array of entries. `DirEntry e;`
+// leaves it unset, as for any plain record: BlankEntry() gives a new one.
 struct DirEntry {
   Field Name, Addr1, Addr2, Addr3, Phone, Note;
-  int16_t Reserved = 0;  // kept as found; a new entry stores 0
+  int16_t Reserved;  // kept as found; a new entry stores 0
 };
+
+// The entries in memory: an array whose elements made without a value are not
+// written until they are filled.
+using EntryArray = std::vector<DirEntry, LargeArrayAllocator<DirEntry>>;
 
 struct IndexEntry {
   Field Key;          // the entry's Name as stored
   int16_t RecNo = 0;  // its record number, entry index + 1
 };
+using IndexArray = std::vector<IndexEntry, LargeArrayAllocator<IndexEntry>>;
 
 // The clipboard and stack of deleted entries: slots 1..DeletedCount, slot 0 the
 // work slot a restore is edited from.
@@ -46,8 +56,8 @@ struct DirectoryState {
   int16_t RecordCount = 0;  // records in the file, header included
   int16_t SizeLimit = 501;  // the largest RecordCount held, header included
   // Numbered from 1, element 0 unused: Entries[k] is file record k + 1.
-  std::vector<DirEntry> Entries;
-  std::vector<IndexEntry> SortIndex;
+  EntryArray Entries;
+  IndexArray SortIndex;
   // Views of SortIndex's keys (trailing blanks cut): valid until SortIndex
   // changes, and rebuilt each time it is sorted.
   std::vector<std::string_view> DisplayNames;
@@ -72,6 +82,9 @@ std::string_view FieldView(const Field& field);
 DirEntry DecodeEntry(const Record& record);
 // The same from kRecordSize bytes where they lie, into an entry in place.
 void DecodeEntryInto(const uint8_t* record, DirEntry& entry);
+// True when a record's bytes are an entry's memory as they stand, so that
+// records may be read straight into entries.
+constexpr bool kEntriesAreRecords = std::endian::native == std::endian::little;
 Record EncodeEntry(const DirEntry& entry);
 DirEntry BlankEntry();
 

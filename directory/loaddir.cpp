@@ -1,7 +1,10 @@
 #include "directory/loaddir.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <numeric>
 
 #include "platform/errors.h"
 #include "platform/memory.h"
@@ -18,48 +21,142 @@ namespace {
 // Records are read in blocks of this many, not one system call each.
 constexpr int kRecordsPerBlock = 512;
 
-using UpperKey = std::array<uint8_t, kFieldSize>;
+// A name as it sorts: upper-cased, as four big-endian words, so that comparing
+// the words compares the bytes, unsigned, in order.
+using SortKey = std::array<uint64_t, 4>;
+// Filled key by key, so not zeroed first.
+using KeyArray = std::vector<SortKey, LargeArrayAllocator<SortKey>>;
 
-UpperKey Upper(const Field& key) {
-  UpperKey u;
-  for (int i = 0; i < kFieldSize; ++i) {
-    u[i] = static_cast<uint8_t>(UpperChar(key[i]));
-  }
-  return u;
+// Upper-cases the letters a-z of eight bytes at once, as UpperChar does one:
+// the high bit of each byte of `lower` says that byte is one of them.
+uint64_t UpperWord(uint64_t x) {
+  constexpr uint64_t kHigh = 0x8080808080808080u, kEach = 0x0101010101010101u;
+  const uint64_t fromA = (x | kHigh) - kEach * 'a';        // high bit: low 7 bits >= 'a'
+  const uint64_t pastZ = (x | kHigh) - kEach * ('z' + 1);  // high bit: low 7 bits > 'z'
+  const uint64_t lower = fromA & ~pastZ & ~x & kHigh;      // and the byte below 0x80
+  return x - (lower >> 2);                                 // 0x80 >> 2 is 'a' - 'A'
 }
 
-// An element being sorted: its upper-cased key as four big-endian words (so
-// that comparing the words compares the bytes, unsigned, in order) and the
-// index element it came from.
-struct SortItem {
-  std::array<uint64_t, 4> words;
-  int slot;
-};
-
-SortItem MakeItem(const Field& key, int slot) {
-  const UpperKey u = Upper(key);
-  SortItem item{{}, slot};
+SortKey MakeKey(const Field& name) {
+  SortKey key;
   for (int w = 0; w < 4; ++w) {
     uint64_t v;
-    std::memcpy(&v, u.data() + w * 8, sizeof v);
-    item.words[w] = __builtin_bswap64(v);  // the first byte most significant
+    std::memcpy(&v, name.data() + w * 8, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    key[w] = UpperWord(v);  // the first byte most significant
   }
-  return item;
+  return key;
 }
 
-bool Greater(const SortItem& a, const SortItem& b) {
-  return a.words > b.words;
+int KeyByte(const SortKey& key, int depth) {
+  return static_cast<int>(key[depth >> 3] >> (56 - 8 * (depth & 7)) & 0xFF);
 }
 
-// The decreasing-gap exchange sort on items 1..n, exchanging whole items.
-void ExchangeSort(std::vector<SortItem>& items, int n) {
+// How many leading bytes all the keys of order[0..count) share, when they are
+// known to share the first `depth`.
+int SharedBytes(const KeyArray& keys, const int32_t* order, int count, int depth) {
+  const SortKey& first = keys[order[0]];
+  int shared = kFieldSize;
+  for (int i = 1; i < count && shared > depth; ++i) {
+    const SortKey& key = keys[order[i]];
+    for (int w = depth >> 3; w * 8 < shared; ++w) {
+      const uint64_t diff = key[w] ^ first[w];
+      if (diff != 0) {
+        shared = std::min(shared, w * 8 + __builtin_clzll(diff) / 8);
+        break;
+      }
+    }
+  }
+  return shared;
+}
+
+bool KeyLess(const SortKey& a, const SortKey& b) {
+  for (int w = 0; w < 4; ++w) {
+    if (a[w] != b[w]) return a[w] < b[w];
+  }
+  return false;
+}
+
+// Bytes depth to depth + 7 of a key as one number (zeros past its end).
+uint64_t KeyWindow(const SortKey& key, int depth) {
+  const int w = depth >> 3, shift = 8 * (depth & 7);
+  if (shift == 0) return key[w];
+  const uint64_t next = w + 1 < 4 ? key[w + 1] : 0;
+  return key[w] << shift | next >> (64 - shift);
+}
+
+constexpr int kFewKeys = 24;
+
+// Sorts a few slots whose keys share their first `depth` bytes: on the next
+// eight bytes, held beside each slot, and on the whole keys only where those
+// are equal too.
+void InsertionSort(const KeyArray& keys, int32_t* order, int count, int depth) {
+  struct Item {
+    uint64_t window;
+    int32_t slot;
+  };
+  std::array<Item, kFewKeys> items;
+  for (int i = 0; i < count; ++i) items[i] = {KeyWindow(keys[order[i]], depth), order[i]};
+  const auto less = [&keys](const Item& a, const Item& b) {
+    if (a.window != b.window) return a.window < b.window;
+    return KeyLess(keys[a.slot], keys[b.slot]);
+  };
+  for (int i = 1; i < count; ++i) {
+    const Item item = items[i];
+    int j = i;
+    for (; j > 0 && less(item, items[j - 1]); --j) items[j] = items[j - 1];
+    items[j] = item;
+  }
+  for (int i = 0; i < count; ++i) order[i] = items[i].slot;
+}
+
+// Sorts order[0..count) by key, a byte at a time from `depth` (the bytes
+// before it shared by all): a most-significant-byte radix sort that steps over
+// the bytes a run of keys shares at once, so the common beginnings of names
+// (a surname, "Person ") cost one pass, not one per byte. Equal keys end next
+// to each other in no particular order. `spare` is room for count slots.
+void RadixSort(const KeyArray& keys, int32_t* order, int32_t* spare, int count, int depth) {
+  if (count <= kFewKeys) {
+    InsertionSort(keys, order, count, depth);
+    return;
+  }
+  depth = SharedBytes(keys, order, count, depth);
+  if (depth == kFieldSize) return;  // all equal
+  std::array<int, 256> size{};
+  for (int i = 0; i < count; ++i) ++size[KeyByte(keys[order[i]], depth)];
+  // Only the bytes that occur are visited below: names hold few of the 256.
+  int lowest = 0, highest = 255;
+  while (size[lowest] == 0) ++lowest;
+  while (size[highest] == 0) --highest;
+  std::array<int, 256> next;
+  for (int b = lowest, at = 0; b <= highest; ++b) {
+    next[b] = at;
+    at += size[b];
+  }
+  for (int i = 0; i < count; ++i) spare[next[KeyByte(keys[order[i]], depth)]++] = order[i];
+  std::copy_n(spare, count, order);
+  for (int b = lowest, at = 0; b <= highest; at += size[b], ++b) {
+    if (size[b] > 1) RadixSort(keys, order + at, spare + at, size[b], depth + 1);
+  }
+}
+
+// The decreasing-gap exchange sort on slots order[1..n], by their keys. The
+// keys are moved with the slots, not looked up: the passes compare the same
+// elements many times over.
+void ExchangeSort(const KeyArray& keys, std::vector<int32_t>& order, int n) {
+  struct Item {
+    SortKey key;
+    int32_t slot;
+  };
+  std::vector<Item> items(static_cast<size_t>(n) + 1);
+  for (int i = 1; i <= n; ++i) items[i] = {keys[order[i]], order[i]};
   for (int gap = n + 1; gap > 0; gap /= 2) {
     int bound = n - gap;
     int lastSwap;
     do {
       lastSwap = 0;
       for (int i = 1; i <= bound; ++i) {
-        if (Greater(items[i], items[i + gap])) {
+        if (KeyLess(items[i + gap].key, items[i].key)) {
           std::swap(items[i], items[i + gap]);
           lastSwap = i;
         }
@@ -67,41 +164,46 @@ void ExchangeSort(std::vector<SortItem>& items, int n) {
       bound = lastSwap;
     } while (lastSwap != 0);
   }
+  for (int i = 1; i <= n; ++i) order[i] = items[i].slot;
 }
 
-// When no two keys compare equal the sorted order is the only one there is, so
-// any correct sort gives exactly what the exchange passes give, much faster.
-// Sorts items 1..n; returns false when some keys are equal, the items then in
-// some other order.
-bool SortDistinctKeys(std::vector<SortItem>& items, int n) {
-  std::sort(items.begin() + 1, items.begin() + 1 + n,
-            [](const SortItem& a, const SortItem& b) { return a.words < b.words; });
+// The slots 1..n (order[0] is 0) in the order the exchange passes put them in
+// by their keys. When no two keys compare equal the sorted order is the only
+// one there is, so any correct sort gives exactly what the passes give, much
+// faster; only equal keys need the passes themselves, from the slots' own
+// order, to decide where each of them stays.
+std::vector<int32_t> SortedSlots(const KeyArray& keys, int n) {
+  std::vector<int32_t> order(static_cast<size_t>(n) + 1);
+  std::iota(order.begin(), order.end(), 0);
+  if (n < 2) return order;
+  std::vector<int32_t> spare(static_cast<size_t>(n));
+  RadixSort(keys, order.data() + 1, spare.data(), n, 0);
   for (int i = 2; i <= n; ++i) {
-    if (items[i - 1].words == items[i].words) return false;
+    if (!KeyLess(keys[order[i - 1]], keys[order[i]])) {
+      std::iota(order.begin(), order.end(), 0);
+      ExchangeSort(keys, order, n);
+      break;
+    }
   }
-  return true;
+  return order;
 }
 
-void MakeItems(const std::vector<IndexEntry>& index, int n, std::vector<SortItem>& items) {
-  for (int i = 1; i <= n; ++i) items[i] = MakeItem(index[i].Key, i);
-}
-
-// Puts index[items[i].slot] at place i for i = 1..n, in place: each cycle of
-// the permutation is followed once, holding one element aside, so no copy of
-// the index is made. Leaves items[i].slot == i.
-void Permute(std::vector<IndexEntry>& index, int n, std::vector<SortItem>& items) {
+// Puts index[order[i]] at place i for i = 1..n, in place: each cycle of the
+// permutation is followed once, holding one element aside, so no copy of the
+// index is made. Leaves order[i] == i.
+void Permute(IndexArray& index, int n, std::vector<int32_t>& order) {
   for (int start = 1; start <= n; ++start) {
-    if (items[start].slot == start) continue;
+    if (order[start] == start) continue;
     const IndexEntry held = index[start];
     int place = start;
-    while (items[place].slot != start) {
-      const int from = items[place].slot;
+    while (order[place] != start) {
+      const int from = order[place];
       index[place] = index[from];
-      items[place].slot = place;
+      order[place] = place;
       place = from;
     }
     index[place] = held;
-    items[place].slot = place;
+    order[place] = place;
   }
 }
 
@@ -117,31 +219,34 @@ void RebuildDisplayNames(DirectoryState& dir, int n) {
   dir.DisplayNames.resize(std::max(room, dir.DisplayNames.size()));
 }
 
-// Reads records first..last into Entries and the index, appending to them:
-// on entry they hold elements 0 to first - 2. A block that fails is
-// read again record by record, so that only the records that really fail stay
-// blank and no entry ever receives another record's bytes.
+// Reads records first..last into Entries, appending to it: on entry it holds
+// elements 0 to first - 2. Each block of records is read straight into the
+// entries' memory. A block that fails is read again record by record, so that
+// only the records that really fail stay blank and no entry ever receives
+// another record's bytes.
 void ReadEntries(Ui& ui, DirectoryState& dir, int first, int last) {
-  std::vector<uint8_t> block(static_cast<size_t>(kRecordsPerBlock) * kRecordSize);
+  if (last < first) return;
+  dir.Entries.resize(static_cast<size_t>(last));  // records 2..last are entries 1..last - 1
+  std::vector<uint8_t> block;
+  if (!kEntriesAreRecords) block.resize(static_cast<size_t>(kRecordsPerBlock) * kRecordSize);
   for (int start = first; start <= last; start += kRecordsPerBlock) {
     const int count = std::min(kRecordsPerBlock, last - start + 1);
     const size_t want = static_cast<size_t>(count) * kRecordSize;
+    uint8_t* bytes =
+        kEntriesAreRecords ? reinterpret_cast<uint8_t*>(&dir.Entries[start - 1]) : block.data();
     size_t got = 0;
-    int e = dir.file.ReadAt(int64_t{start - 1} * kRecordSize, block.data(), want, got);
+    const int e = dir.file.ReadAt(int64_t{start - 1} * kRecordSize, bytes, want, got);
     for (int j = start; j < start + count; ++j) {
+      DirEntry& entry = dir.Entries[j - 1];
       const size_t offset = static_cast<size_t>(j - start) * kRecordSize;
-      // A record read whole is decoded where it lies in the block; only the
-      // last one passes through RecordBuffer, which holds the last record
-      // read, as after any read.
-      const uint8_t* bytes = block.data() + offset;
       if (e != 0 || offset + kRecordSize > got) {
         if (!ReadRecord(ui, dir, j)) ++dir.UnreadableRecords;
-        bytes = dir.RecordBuffer.data();
-      } else if (j == last) {
-        std::memcpy(dir.RecordBuffer.data(), bytes, kRecordSize);
+        DecodeEntryInto(dir.RecordBuffer.data(), entry);
+        continue;
       }
-      DecodeEntryInto(bytes, dir.Entries.emplace_back());
-      dir.SortIndex.push_back({dir.Entries.back().Name, static_cast<int16_t>(j)});
+      if (!kEntriesAreRecords) DecodeEntryInto(bytes + offset, entry);
+      // RecordBuffer holds the last record read, as after any read.
+      if (j == last) std::memcpy(dir.RecordBuffer.data(), bytes + offset, kRecordSize);
     }
   }
 }
@@ -155,7 +260,6 @@ void EmptyArrays(DirectoryState& dir) {
   dir.Entries.reserve(room);
   dir.SortIndex.reserve(room);
   dir.DisplayNames.reserve(room);
-  AdviseHugePages(dir.Entries.data(), dir.Entries.capacity() * sizeof(DirEntry));
 }
 
 // Fills the arrays up to their full size with blank elements.
@@ -199,8 +303,8 @@ void LoadDirectory(Ui& ui, DirectoryState& dir) {
   dir.SortIndex.push_back(IndexEntry{BlankField(), 0});
   dir.UnreadableRecords = 0;
   ReadEntries(ui, dir, 2, dir.RecordCount);
+  RebuildIndex(dir);
   FillArrays(dir);
-  SortIndexByName(dir);
   if (dir.UnreadableRecords > 0) {
     PressAnyKeyBox(ui,
                    "Unable to read" + NumberText(dir.UnreadableRecords) +
@@ -210,26 +314,29 @@ void LoadDirectory(Ui& ui, DirectoryState& dir) {
 }
 
 void SortIndexByName(DirectoryState& dir) {
-  const int n = dir.RecordCount - 1;
-  if (n > 1) {
-    std::vector<SortItem> items(static_cast<size_t>(n) + 1);
-    MakeItems(dir.SortIndex, n, items);
-    if (!SortDistinctKeys(items, n)) {
-      // Equal keys: the exchange passes, from the index's own order, decide
-      // where each of them stays.
-      MakeItems(dir.SortIndex, n, items);
-      ExchangeSort(items, n);
-    }
-    Permute(dir.SortIndex, n, items);
-  }
-  RebuildDisplayNames(dir, std::max(n, 0));
+  const int n = std::max(dir.RecordCount - 1, 0);
+  KeyArray keys(static_cast<size_t>(n) + 1);
+  for (int i = 1; i <= n; ++i) keys[i] = MakeKey(dir.SortIndex[i].Key);
+  std::vector<int32_t> order = SortedSlots(keys, n);
+  Permute(dir.SortIndex, n, order);
+  RebuildDisplayNames(dir, n);
 }
 
 void RebuildIndex(DirectoryState& dir) {
-  for (int j = 2; j <= dir.RecordCount; ++j) {
-    dir.SortIndex[j - 1] = {dir.Entries[j - 1].Name, static_cast<int16_t>(j)};
+  // Entry i is slot i: the keys come from the entries themselves, and each
+  // entry's name is put straight where it sorts, the entries taken in their
+  // own order (reading them in name order would jump about megabytes).
+  const int n = std::max(dir.RecordCount - 1, 0);
+  KeyArray keys(static_cast<size_t>(n) + 1);
+  for (int i = 1; i <= n; ++i) keys[i] = MakeKey(dir.Entries[i].Name);
+  const std::vector<int32_t> order = SortedSlots(keys, n);
+  std::vector<int32_t> place(static_cast<size_t>(n) + 1);
+  for (int i = 1; i <= n; ++i) place[order[i]] = i;
+  if (dir.SortIndex.size() < static_cast<size_t>(n) + 1) dir.SortIndex.resize(n + 1);
+  for (int slot = 1; slot <= n; ++slot) {
+    dir.SortIndex[place[slot]] = {dir.Entries[slot].Name, static_cast<int16_t>(slot + 1)};
   }
-  SortIndexByName(dir);
+  RebuildDisplayNames(dir, n);
 }
 
 }  // namespace korva

@@ -1,7 +1,10 @@
-// Hints to the host about the program's large arrays.
+// The program's large arrays: where their memory comes from and how the host
+// is asked to back it.
 #pragma once
 
 #include <cstddef>
+#include <new>
+#include <utility>
 
 namespace korva {
 
@@ -10,5 +13,38 @@ namespace korva {
 // instead of 512 (the directory's arrays are megabytes, filled at load). Only a
 // hint: where the host has no huge pages, or refuses, nothing changes.
 void AdviseHugePages(void* data, size_t bytes);
+
+// Memory for a large array. A block of 512 KB or more is mapped on its own,
+// starting on a 2 MB boundary, and advised as above, its last 2 MB page taken
+// whole when the block uses at least 512 KB of it; a smaller one comes from
+// the heap. Throws std::bad_alloc when there is no memory, as the heap does.
+void* AllocateLarge(size_t bytes);
+void FreeLarge(void* data, size_t bytes);
+
+// The allocator of the directory's arrays: memory from AllocateLarge, and
+// elements made without a value left as they are instead of zeroed, so that a
+// file read straight into a resized array writes each page once.
+template <class T>
+struct LargeArrayAllocator {
+  using value_type = T;
+
+  LargeArrayAllocator() = default;
+  template <class U>
+  LargeArrayAllocator(const LargeArrayAllocator<U>&) {}
+
+  T* allocate(size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
+  void deallocate(T* p, size_t n) { FreeLarge(p, n * sizeof(T)); }
+
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+
+  friend bool operator==(const LargeArrayAllocator&, const LargeArrayAllocator&) { return true; }
+};
 
 }  // namespace korva

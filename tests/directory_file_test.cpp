@@ -240,16 +240,53 @@ void ReferenceSort(std::vector<IndexEntry>& index, int n) {
   }
 }
 
+enum class Names { Distinct, FewDistinct, CaseOnlyTies, SharedBeginnings, AnyBytes };
+
 struct SortCase {
   const char* what;
   int entries;
-  int distinctNames;  // 0: every name different
+  Names names;
+  int distinctNames = 0;  // FewDistinct; SharedBeginnings: 0 for every name different
 };
+
+// The i-th name of a case; `previous` is the name before it.
+std::string CaseName(const SortCase& c, int i, const std::string& previous, std::mt19937& rng) {
+  static const char* const kSurnames[] = {"Smith", "smith", "Smithson", "Kowalski", "Nakamura"};
+  switch (c.names) {
+    case Names::Distinct:
+      return "n" + std::to_string(rng()) + "-" + std::to_string(i);
+    case Names::FewDistinct:
+      return "Name " + std::to_string(rng() % c.distinctNames);
+    case Names::CaseOnlyTies: {
+      if (i % 2 == 1) return "n" + std::to_string(rng()) + "-" + std::to_string(i);
+      std::string upper = previous;
+      for (char& ch : upper) ch = static_cast<char>(std::toupper(ch));
+      return upper;
+    }
+    case Names::SharedBeginnings:
+      // Long runs of equal bytes, differing late and in case, some keys equal.
+      return std::string(kSurnames[rng() % 5]) + ", Person " +
+             std::to_string(c.distinctNames == 0 ? i : rng() % c.distinctNames);
+    case Names::AnyBytes: {
+      std::string name(1 + rng() % kFieldSize, ' ');
+      for (char& ch : name) ch = static_cast<char>(rng() % 4 == 0 ? 'a' + rng() % 26 : rng());
+      return name;
+    }
+  }
+  return "";
+}
 
 TEST(SortIndexByName, GivesExactlyTheExchangeSortsOrder) {
   const SortCase cases[] = {
-      {"one entry", 1, 0},     {"two equal", 2, 1},        {"distinct", 2000, 0},
-      {"many ties", 2000, 40}, {"case-only ties", 500, 0}, {"all equal", 300, 1},
+      {"one entry", 1, Names::Distinct},
+      {"two equal", 2, Names::FewDistinct, 1},
+      {"distinct", 2000, Names::Distinct},
+      {"many ties", 2000, Names::FewDistinct, 40},
+      {"case-only ties", 500, Names::CaseOnlyTies},
+      {"all equal", 300, Names::FewDistinct, 1},
+      {"shared beginnings", 3000, Names::SharedBeginnings, 700},
+      {"shared beginnings, no ties", 3000, Names::SharedBeginnings},
+      {"any bytes", 3000, Names::AnyBytes},
   };
   std::mt19937 rng(1234);
   for (const SortCase& c : cases) {
@@ -258,26 +295,22 @@ TEST(SortIndexByName, GivesExactlyTheExchangeSortsOrder) {
     dir.SizeLimit = static_cast<int16_t>(c.entries + 1);
     dir.RecordCount = static_cast<int16_t>(c.entries + 1);
     ReserveDirectory(dir);
+    std::string name;
     for (int i = 1; i <= c.entries; ++i) {
-      std::string name;
-      if (c.distinctNames == 0) {
-        name = "n" + std::to_string(rng()) + "-" + std::to_string(i);
-      } else {
-        name = "Name " + std::to_string(rng() % c.distinctNames);
-      }
-      if (std::string(c.what) == "case-only ties" && i % 2 == 0) {
-        name = FieldText(dir.SortIndex[i - 1].Key);
-        for (char& ch : name) ch = static_cast<char>(std::toupper(ch));
-      }
+      name = CaseName(c, i, name, rng);
       SetField(dir.SortIndex[i].Key, name);
       dir.SortIndex[i].RecNo = static_cast<int16_t>(i + 1);
+      dir.Entries[i].Name = dir.SortIndex[i].Key;
     }
-    std::vector<IndexEntry> expected = dir.SortIndex;
+    std::vector<IndexEntry> expected(dir.SortIndex.begin(), dir.SortIndex.end());
     ReferenceSort(expected, c.entries);
-    SortIndexByName(dir);
-    for (int i = 1; i <= c.entries; ++i) {
-      ASSERT_EQ(dir.SortIndex[i].RecNo, expected[i].RecNo) << "at " << i;
-      EXPECT_EQ(dir.DisplayNames[i], FieldText(expected[i].Key));
+    // The index sorted where it stands, and built anew from the entries.
+    for (auto sort : {SortIndexByName, RebuildIndex}) {
+      sort(dir);
+      for (int i = 1; i <= c.entries; ++i) {
+        ASSERT_EQ(dir.SortIndex[i].RecNo, expected[i].RecNo) << "at " << i;
+        ASSERT_EQ(dir.DisplayNames[i], FieldText(expected[i].Key)) << "at " << i;
+      }
     }
   }
 }

@@ -100,9 +100,6 @@ TEST_F(Setup, ShowsEachItemBesideItsValue) {
        {"OFF", "OFF", "ON ", "TONE ", "ATZ ", "USE UPPER CASE FOR MAILING LABELS",
         "45  Seconds delay before re-dialing"}},
   };
-  const char* items[] = {"COLOR",          "SOUND",        "SCREEN BLANKING", "DIAL TYPE",
-                         "MODEM INIT",     "LABEL FORMAT", "DEMON DELAY",     "SAVE AND EXIT",
-                         "EXIT (NO SAVE)", "PROGRAM INFO", "RETURN ADDRESS"};
   for (const TableCase& c : cases) {
     SCOPED_TRACE(c.what);
     settings = c.settings;

@@ -2,7 +2,8 @@
 # An installation as a user gets it: `cmake --install` into a scratch prefix
 # gives programs that find each other and the title images, and man pages that
 # man reads without a warning; `korva /FAST` runs from there in tmux through
-# kv63 and back. `cpack -G DEB` makes a package that declares its libraries.
+# kv63 and back. `cpack -G DEB` makes a package that declares the shared
+# libraries its programs use.
 source "$(dirname "$0")/lib.sh"
 
 build=$(cd "$bin/.." && pwd)
@@ -52,7 +53,10 @@ if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
   deb=$(ls "$work"/pkg/*.deb 2>/dev/null | head -1)
   if [ -n "$deb" ]; then
     depends=$(dpkg-deb -f "$deb" Depends)
-    grep -q "libncursesw6\|libtinfo6" <<<"$depends" || fail "the package does not declare ncurses: '$depends'"
+    # Programs linked statically carry ncurses in them; shared ones need it declared.
+    if readelf -l "$build/bin/kv63" | grep -q INTERP; then
+      grep -q "libncursesw6\|libtinfo6" <<<"$depends" || fail "the package does not declare ncurses: '$depends'"
+    fi
     grep -q "libc6" <<<"$depends" || fail "the package does not declare libc6: '$depends'"
     contents=$(dpkg-deb -c "$deb")
     for f in ./usr/bin/korva ./usr/bin/kv63 ./usr/bin/kvmodem ./usr/share/korva/KORVA1.BIN \

@@ -32,7 +32,8 @@ fail() {
 # Starts a program in a fresh 80 x 25 session of the private server, through a
 # wrapper that lets it begin only once its output is logged to $work/out.log,
 # and records the terminal settings before and after it ($work/stty.before,
-# $work/stty.after), its process id ($work/pid), its standard error
+# $work/stty.after), its process id ($work/pid), the CPU its process had
+# used before the program began ($work/pid.cpu, nanoseconds), its standard error
 # ($work/stderr) and its exit status ($work/status, "status N"). A program
 # ended by a crash signal leaves no core file.
 #   start_wrapped SESSION DIRECTORY "NAME=VALUE ..." PROGRAM [WORD...]
@@ -40,14 +41,15 @@ start_wrapped() {
   local session=$1 dir=$2 settings=$3
   shift 3
   tm kill-session -t "$session" 2>/dev/null || true
-  rm -f "$work"/stty.before "$work"/stty.after "$work"/status "$work"/pid "$work"/stderr \
+  rm -f "$work"/stty.before "$work"/stty.after "$work"/status "$work"/pid "$work"/pid.cpu "$work"/stderr \
     "$work"/go "$work"/out.log
   cat >"$work/run.sh" <<EOF
 ulimit -c 0
 cd "$dir"
 while [ ! -e "$work/go" ]; do sleep 0.02; done
 stty -a >"$work/stty.before"
-sh -c 'echo \$\$ >"\$0"; exec "\$@"' "$work/pid" "\$@" 2>"$work/stderr"
+sh -c 'read cpu _ </proc/self/schedstat; echo \$cpu >"\$0.cpu"; echo \$\$ >"\$0"; exec "\$@"' \
+  "$work/pid" "\$@" 2>"$work/stderr"
 echo "status \$?" >"$work/status"
 stty -a >"$work/stty.after"
 EOF
