@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "platform/errors.h"
 
@@ -67,6 +68,78 @@ Record EncodeEntry(const DirEntry& e) {
   record[192] = static_cast<uint8_t>(reserved & 0xFF);
   record[193] = static_cast<uint8_t>(reserved >> 8);
   return record;
+}
+
+EntryArray::EntryArray(EntryArray&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)) {}
+
+EntryArray& EntryArray::operator=(EntryArray&& other) noexcept {
+  if (this != &other) {
+    if (data_ != nullptr) FreeLarge(data_, capacity_ * sizeof(DirEntry));
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+  }
+  return *this;
+}
+
+EntryArray::~EntryArray() {
+  if (data_ != nullptr) FreeLarge(data_, capacity_ * sizeof(DirEntry));
+}
+
+void EntryArray::reserve(size_t room) {
+  if (room <= capacity_) return;
+  // Small pages: the entries are mostly a file's records seen in place, and a
+  // huge page would make the first touch of a block that the view then
+  // replaces clear 2 MB.
+  auto* grown = static_cast<DirEntry*>(AllocateLarge(room * sizeof(DirEntry), false));
+  if (size_ > 0) std::memcpy(grown, data_, size_ * sizeof(DirEntry));
+  if (data_ != nullptr) FreeLarge(data_, capacity_ * sizeof(DirEntry));
+  data_ = grown;
+  capacity_ = room;
+}
+
+void EntryArray::resize(size_t count) {
+  if (count > capacity_) reserve(std::max(count, capacity_ * 2));
+  size_ = count;
+}
+
+void EntryArray::resize(size_t count, const DirEntry& value) {
+  const DirEntry fill = value;  // value may be an element, moved by the growth
+  const size_t from = size_;
+  resize(count);
+  for (size_t k = from; k < count; ++k) data_[k] = fill;
+}
+
+void EntryArray::assign(size_t count, const DirEntry& value) {
+  const DirEntry fill = value;
+  clear();
+  resize(count, fill);
+}
+
+void EntryArray::push_back(const DirEntry& entry) {
+  resize(size_ + 1, entry);
+}
+
+DirEntry& EntryArray::emplace_back() {
+  resize(size_ + 1);
+  return back();
+}
+
+bool EntryArray::ViewRecords(const HostFile& file, size_t count) {
+  size_ = 0;
+  if (!kEntriesAreRecords || count > capacity_ || data_ == nullptr) return false;
+  // A file that no longer holds them all is read instead, so that the records
+  // it lost are found and reported.
+  int64_t length = 0;
+  if (file.Length(length) != 0 || length < static_cast<int64_t>(count * kRecordSize)) return false;
+  if (!ViewFileInBlock(data_, capacity_ * sizeof(DirEntry), file, count * kRecordSize)) {
+    return false;
+  }
+  size_ = count;
+  return true;
 }
 
 }  // namespace korva

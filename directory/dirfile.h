@@ -33,9 +33,52 @@ struct DirEntry {
   int16_t Reserved;  // kept as found; a new entry stores 0
 };
 
-// The entries in memory: an array whose elements made without a value are not
-// written until they are filled.
-using EntryArray = std::vector<DirEntry, LargeArrayAllocator<DirEntry>>;
+// The entries in memory: an array like a vector (its room reserved at once,
+// growing by a copy), whose elements made without a value are left unset
+// until filled, and which can take a file's records where they lie instead of
+// reading them (ViewRecords).
+class EntryArray {
+ public:
+  EntryArray() = default;
+  EntryArray(const EntryArray&) = delete;
+  EntryArray& operator=(const EntryArray&) = delete;
+  EntryArray(EntryArray&& other) noexcept;
+  EntryArray& operator=(EntryArray&& other) noexcept;
+  ~EntryArray();
+
+  size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
+  bool empty() const { return size_ == 0; }
+  DirEntry* data() { return data_; }
+  const DirEntry* data() const { return data_; }
+  DirEntry& operator[](size_t k) { return data_[k]; }
+  const DirEntry& operator[](size_t k) const { return data_[k]; }
+  DirEntry* begin() { return data_; }
+  DirEntry* end() { return data_ + size_; }
+  const DirEntry* begin() const { return data_; }
+  const DirEntry* end() const { return data_ + size_; }
+  DirEntry& back() { return data_[size_ - 1]; }
+
+  void clear() { size_ = 0; }
+  void reserve(size_t room);
+  // New elements are left unset.
+  void resize(size_t count);
+  void resize(size_t count, const DirEntry& value);
+  void assign(size_t count, const DirEntry& value);
+  void push_back(const DirEntry& entry);
+  DirEntry& emplace_back();
+
+  // Makes the array the file's first `count` records, taken where they lie
+  // (see ViewFileInBlock): nothing is read until an entry is looked at, and an
+  // entry written here is copied, never written to the file. Only for an
+  // array with room for them; false when the records cannot be taken so, the
+  // array then empty, its room kept.
+  bool ViewRecords(const HostFile& file, size_t count);
+
+ private:
+  DirEntry* data_ = nullptr;
+  size_t size_ = 0, capacity_ = 0;
+};
 
 struct IndexEntry {
   Field Key;          // the entry's Name as stored
@@ -60,7 +103,7 @@ struct DirectoryState {
   IndexArray SortIndex;
   // Views of SortIndex's keys (trailing blanks cut): valid until SortIndex
   // changes, and rebuilt each time it is sorted.
-  std::vector<std::string_view> DisplayNames;
+  std::vector<std::string_view, LargeArrayAllocator<std::string_view>> DisplayNames;
   int16_t SelectedEntry = 0;  // >0 entry, 0 none, -1 typed number, -2 new, -3 restore
   // Records of the file beyond RecordCount that the 16-bit count cannot hold.
   int32_t FileRecords = 0;

@@ -251,6 +251,18 @@ void ReadEntries(Ui& ui, DirectoryState& dir, int first, int last) {
   }
 }
 
+// Takes records 1..last where they lie in the file, when the host can, instead
+// of reading them: no copy, and a page of the file is only touched when an
+// entry on it is looked at. Element 0, the header, is then made blank. False
+// when the records must be read, Entries then empty.
+bool ViewEntries(DirectoryState& dir, int last) {
+  if (!dir.Entries.ViewRecords(dir.file, static_cast<size_t>(last))) return false;
+  // RecordBuffer holds the last record read, as after any read.
+  std::memcpy(dir.RecordBuffer.data(), &dir.Entries[last - 1], kRecordSize);
+  dir.Entries[0] = BlankEntry();
+  return true;
+}
+
 // Empties the arrays, keeping their memory, with room for SizeLimit entries.
 void EmptyArrays(DirectoryState& dir) {
   const size_t room = static_cast<size_t>(dir.SizeLimit) + 2;
@@ -299,10 +311,12 @@ void LoadDirectory(Ui& ui, DirectoryState& dir) {
   // room left (writing blanks first and the entries over them would touch
   // every page of these megabytes twice).
   EmptyArrays(dir);
-  dir.Entries.push_back(BlankEntry());
   dir.SortIndex.push_back(IndexEntry{BlankField(), 0});
   dir.UnreadableRecords = 0;
-  ReadEntries(ui, dir, 2, dir.RecordCount);
+  if (!ViewEntries(dir, dir.RecordCount)) {
+    dir.Entries.push_back(BlankEntry());
+    ReadEntries(ui, dir, 2, dir.RecordCount);
+  }
   RebuildIndex(dir);
   FillArrays(dir);
   if (dir.UnreadableRecords > 0) {

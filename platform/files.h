@@ -58,6 +58,7 @@ class HostFile {
   int TryLock() const;
 
  private:
+  friend bool ViewFileInBlock(void* block, size_t blockBytes, const HostFile& file, size_t bytes);
   int fd_ = -1;
 };
 

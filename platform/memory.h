@@ -15,11 +15,24 @@ namespace korva {
 void AdviseHugePages(void* data, size_t bytes);
 
 // Memory for a large array. A block of 512 KB or more is mapped on its own,
-// starting on a 2 MB boundary, and advised as above, its last 2 MB page taken
-// whole when the block uses at least 512 KB of it; a smaller one comes from
-// the heap. Throws std::bad_alloc when there is no memory, as the heap does.
-void* AllocateLarge(size_t bytes);
+// starting on a 2 MB boundary, its last 2 MB page taken whole when the block
+// uses at least 512 KB of it, and (with `hugePages`) advised as above; a
+// smaller one comes from the heap. Throws std::bad_alloc when there is no
+// memory, as the heap does.
+void* AllocateLarge(size_t bytes, bool hugePages = true);
 void FreeLarge(void* data, size_t bytes);
+
+class HostFile;
+
+// Puts the first `bytes` of `file` over the start of a block of `blockBytes`
+// from AllocateLarge, copy-on-write: the file's pages are used where they lie
+// in the page cache, no copy is made until the program writes into one, and
+// nothing written ever reaches the file. Changes another program makes to the
+// file afterwards may show in the pages not written here. Should the file be
+// cut short under the view, its pages past the new end read as blanks instead
+// of ending the program. False where that cannot be done (a small block from
+// the heap, a file that cannot be mapped): what the block held is then lost.
+bool ViewFileInBlock(void* block, size_t blockBytes, const HostFile& file, size_t bytes);
 
 // The allocator of the directory's arrays: memory from AllocateLarge, and
 // elements made without a value left as they are instead of zeroed, so that a

@@ -200,6 +200,74 @@ TEST_F(DirectoryFixture, RecordsThatCannotBeReadStayBlankAndAreReported) {
   EXPECT_EQ(trap.ErrCode, err::InputPastEnd);
 }
 
+// A directory this large is taken where it lies in the file rather than read
+// (on a host that can): what the program sees must be the file all the same.
+struct LargeDirectory : DirectoryFixture {
+  static constexpr int kEntries = 4000;
+  std::string bytes = HeaderRecord();
+
+  LargeDirectory() {
+    for (int i = 0; i < kEntries; ++i) {
+      bytes += EntryRecord("Name " + std::to_string(i * 7919 % 10007), std::to_string(i),
+                           static_cast<int16_t>(i - 2000));
+    }
+    tmp.Write("PHONE.DIR", bytes);
+    dir.SizeLimit = kEntries + 100;
+  }
+  std::string OnDisk(int entry) const {
+    return bytes.substr(static_cast<size_t>(entry) * kRecordSize, kRecordSize);
+  }
+  std::string InMemory(int entry) const {
+    const Record r = EncodeEntry(dir.Entries[entry]);
+    return std::string(r.begin(), r.end());
+  }
+};
+
+TEST_F(LargeDirectory, LoadsAsTheFileHoldsIt) {
+  ASSERT_EQ(Open(), 0);
+  Load();
+  ASSERT_EQ(dir.RecordCount, kEntries + 1);
+  for (int k = 1; k <= kEntries; ++k) ASSERT_EQ(InMemory(k), OnDisk(k)) << "entry " << k;
+  const Record blank = EncodeEntry(BlankEntry());
+  EXPECT_EQ(InMemory(0), std::string(blank.begin(), blank.end()));
+  EXPECT_EQ(FieldText(dir.Entries[kEntries + 1].Name), "");  // room for adds is blank
+  EXPECT_EQ(std::string(dir.RecordBuffer.begin(), dir.RecordBuffer.end()), OnDisk(kEntries));
+  EXPECT_EQ(dir.DisplayNames[1], "Name 0");
+  EXPECT_EQ(dir.UnreadableRecords, 0);
+}
+
+TEST_F(LargeDirectory, AnEntryChangedInMemoryLeavesTheFileAsItWas) {
+  ASSERT_EQ(Open(), 0);
+  Load();
+  SetField(dir.Entries[10].Name, "Changed");
+  dir.Entries[kEntries] = BlankEntry();
+  EXPECT_EQ(tmp.Read("PHONE.DIR"), bytes);
+  EXPECT_EQ(InMemory(11), OnDisk(11));
+}
+
+TEST_F(LargeDirectory, AFileCutShortBeforeTheLoadIsReadAndItsLostRecordsReported) {
+  ASSERT_EQ(Open(), 0);
+  std::filesystem::resize_file(tmp / "PHONE.DIR", uint64_t{3000} * kRecordSize);
+  os.Key(key::Enter);
+  Load();
+  EXPECT_EQ(dir.UnreadableRecords, kEntries - 2999);
+  EXPECT_EQ(InMemory(2999), OnDisk(2999));
+  EXPECT_EQ(FieldText(dir.Entries[3000].Name), "");
+  EXPECT_EQ(FieldText(dir.Entries[kEntries].Name), "");
+}
+
+TEST_F(LargeDirectory, AFileCutShortAfterTheLoadLeavesBlanksNotACrash) {
+  ASSERT_EQ(Open(), 0);
+  Load();
+  // Another program cuts the file while this one holds it: the entries on
+  // the pages past the cut read blank instead of ending the program.
+  std::filesystem::resize_file(tmp / "PHONE.DIR", uint64_t{100} * kRecordSize);
+  EXPECT_EQ(InMemory(50), OnDisk(50));
+  for (int k : {2000, kEntries}) EXPECT_EQ(FieldText(dir.Entries[k].Name), "") << "entry " << k;
+  RebuildIndex(dir);  // touches every entry's name
+  EXPECT_EQ(dir.RecordCount, kEntries + 1);
+}
+
 TEST_F(DirectoryFixture, EveryRecordNumberOccursOnceAfterTheSort) {
   std::string bytes = HeaderRecord();
   std::mt19937 rng(7);
