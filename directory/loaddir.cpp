@@ -79,6 +79,7 @@ bool KeyLess(const SortKey& a, const SortKey& b) {
 
 // Bytes depth to depth + 7 of a key as one number (zeros past its end).
 uint64_t KeyWindow(const SortKey& key, int depth) {
+  if (depth >= kFieldSize) return 0;
   const int w = depth >> 3, shift = 8 * (depth & 7);
   if (shift == 0) return key[w];
   const uint64_t next = w + 1 < 4 ? key[w + 1] : 0;
@@ -89,8 +90,8 @@ constexpr int kFewKeys = 24;
 
 // Sorts a few slots whose keys share their first `depth` bytes: on the next
 // eight bytes, held beside each slot, and on the whole keys only where those
-// are equal too.
-void InsertionSort(const KeyArray& keys, int32_t* order, int count, int depth) {
+// are equal too. Sets `ties` when two keys are equal.
+void InsertionSort(const KeyArray& keys, int32_t* order, int count, int depth, bool& ties) {
   struct Item {
     uint64_t window;
     int32_t slot;
@@ -107,21 +108,29 @@ void InsertionSort(const KeyArray& keys, int32_t* order, int count, int depth) {
     for (; j > 0 && less(item, items[j - 1]); --j) items[j] = items[j - 1];
     items[j] = item;
   }
-  for (int i = 0; i < count; ++i) order[i] = items[i].slot;
+  for (int i = 0; i < count; ++i) {
+    order[i] = items[i].slot;
+    if (i > 0 && !less(items[i - 1], items[i])) ties = true;
+  }
 }
 
 // Sorts order[0..count) by key, a byte at a time from `depth` (the bytes
 // before it shared by all): a most-significant-byte radix sort that steps over
 // the bytes a run of keys shares at once, so the common beginnings of names
 // (a surname, "Person ") cost one pass, not one per byte. Equal keys end next
-// to each other in no particular order. `spare` is room for count slots.
-void RadixSort(const KeyArray& keys, int32_t* order, int32_t* spare, int count, int depth) {
+// to each other in no particular order, and set `ties`. `spare` is room for
+// count slots.
+void RadixSort(const KeyArray& keys, int32_t* order, int32_t* spare, int count, int depth,
+               bool& ties) {
   if (count <= kFewKeys) {
-    InsertionSort(keys, order, count, depth);
+    InsertionSort(keys, order, count, depth, ties);
     return;
   }
   depth = SharedBytes(keys, order, count, depth);
-  if (depth == kFieldSize) return;  // all equal
+  if (depth == kFieldSize) {  // all equal
+    ties = true;
+    return;
+  }
   std::array<int, 256> size{};
   for (int i = 0; i < count; ++i) ++size[KeyByte(keys[order[i]], depth)];
   // Only the bytes that occur are visited below: names hold few of the 256.
@@ -136,7 +145,7 @@ void RadixSort(const KeyArray& keys, int32_t* order, int32_t* spare, int count, 
   for (int i = 0; i < count; ++i) spare[next[KeyByte(keys[order[i]], depth)]++] = order[i];
   std::copy_n(spare, count, order);
   for (int b = lowest, at = 0; b <= highest; at += size[b], ++b) {
-    if (size[b] > 1) RadixSort(keys, order + at, spare + at, size[b], depth + 1);
+    if (size[b] > 1) RadixSort(keys, order + at, spare + at, size[b], depth + 1, ties);
   }
 }
 
@@ -177,13 +186,11 @@ std::vector<int32_t> SortedSlots(const KeyArray& keys, int n) {
   std::iota(order.begin(), order.end(), 0);
   if (n < 2) return order;
   std::vector<int32_t> spare(static_cast<size_t>(n));
-  RadixSort(keys, order.data() + 1, spare.data(), n, 0);
-  for (int i = 2; i <= n; ++i) {
-    if (!KeyLess(keys[order[i - 1]], keys[order[i]])) {
-      std::iota(order.begin(), order.end(), 0);
-      ExchangeSort(keys, order, n);
-      break;
-    }
+  bool ties = false;
+  RadixSort(keys, order.data() + 1, spare.data(), n, 0, ties);
+  if (ties) {
+    std::iota(order.begin(), order.end(), 0);
+    ExchangeSort(keys, order, n);
   }
   return order;
 }

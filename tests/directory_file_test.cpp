@@ -308,7 +308,7 @@ void ReferenceSort(std::vector<IndexEntry>& index, int n) {
   }
 }
 
-enum class Names { Distinct, FewDistinct, CaseOnlyTies, SharedBeginnings, AnyBytes };
+enum class Names { Distinct, FewDistinct, CaseOnlyTies, SharedBeginnings, AnyBytes, LastByte };
 
 struct SortCase {
   const char* what;
@@ -335,6 +335,9 @@ std::string CaseName(const SortCase& c, int i, const std::string& previous, std:
       // Long runs of equal bytes, differing late and in case, some keys equal.
       return std::string(kSurnames[rng() % 5]) + ", Person " +
              std::to_string(c.distinctNames == 0 ? i : rng() % c.distinctNames);
+    case Names::LastByte:
+      // Whole fields alike but for the last byte: runs that split only there.
+      return std::string(kFieldSize - 1, 'x') + static_cast<char>('a' + rng() % 2);
     case Names::AnyBytes: {
       std::string name(1 + rng() % kFieldSize, ' ');
       for (char& ch : name) ch = static_cast<char>(rng() % 4 == 0 ? 'a' + rng() % 26 : rng());
@@ -355,6 +358,7 @@ TEST(SortIndexByName, GivesExactlyTheExchangeSortsOrder) {
       {"shared beginnings", 3000, Names::SharedBeginnings, 700},
       {"shared beginnings, no ties", 3000, Names::SharedBeginnings},
       {"any bytes", 3000, Names::AnyBytes},
+      {"all but the last byte alike", 40, Names::LastByte},
   };
   std::mt19937 rng(1234);
   for (const SortCase& c : cases) {
