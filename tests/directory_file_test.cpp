@@ -374,6 +374,7 @@ TEST(SortIndexByName, GivesExactlyTheExchangeSortsOrder) {
       dir.SortIndex[i].RecNo = static_cast<int16_t>(i + 1);
       dir.Entries[i].Name = dir.SortIndex[i].Key;
     }
+    SetField(dir.SortIndex[0].Key, "element 0");
     std::vector<IndexEntry> expected(dir.SortIndex.begin(), dir.SortIndex.end());
     ReferenceSort(expected, c.entries);
     // The index sorted where it stands, and built anew from the entries.
@@ -383,6 +384,9 @@ TEST(SortIndexByName, GivesExactlyTheExchangeSortsOrder) {
         ASSERT_EQ(dir.SortIndex[i].RecNo, expected[i].RecNo) << "at " << i;
         ASSERT_EQ(dir.DisplayNames[i], FieldText(expected[i].Key)) << "at " << i;
       }
+      // Element 0 is no entry's, and the sort leaves it as it was.
+      EXPECT_EQ(FieldText(dir.SortIndex[0].Key), "element 0");
+      EXPECT_EQ(dir.SortIndex[0].RecNo, expected[0].RecNo);
     }
   }
 }
