@@ -87,8 +87,10 @@ void ForgetViews(uintptr_t begin, uintptr_t end) {
     }
   }
 }
-}  // namespace
 
+// Asks for transparent huge pages on the 2 MB pages that lie wholly inside
+// [data, data + bytes). Only a hint: where the host has no huge pages, or
+// refuses, nothing changes.
 void AdviseHugePages(void* data, size_t bytes) {
   const auto begin = reinterpret_cast<uintptr_t>(data);
   const uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
@@ -97,6 +99,7 @@ void AdviseHugePages(void* data, size_t bytes) {
   // A refusal (no huge pages configured) is no error: the pages stay small.
   (void)madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
+}  // namespace
 
 void* AllocateLarge(size_t bytes, bool hugePages) {
   if (bytes < kLargeBlock) return ::operator new(bytes);

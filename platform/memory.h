@@ -8,17 +8,12 @@
 
 namespace korva {
 
-// Asks for transparent huge pages on the 2 MB pages that lie wholly inside
-// [data, data + bytes): the first touch of each then costs one page fault
-// instead of 512 (the directory's arrays are megabytes, filled at load). Only a
-// hint: where the host has no huge pages, or refuses, nothing changes.
-void AdviseHugePages(void* data, size_t bytes);
-
 // Memory for a large array. A block of 512 KB or more is mapped on its own,
 // starting on a 2 MB boundary, its last 2 MB page taken whole when the block
-// uses at least 512 KB of it, and (with `hugePages`) advised as above; a
-// smaller one comes from the heap. Throws std::bad_alloc when there is no
-// memory, as the heap does.
+// uses at least 512 KB of it, and (with `hugePages`) backed by transparent
+// huge pages where the host has them: the first touch of each 2 MB then costs
+// one page fault instead of 512. A smaller block comes from the heap. Throws
+// std::bad_alloc when there is no memory, as the heap does.
 void* AllocateLarge(size_t bytes, bool hugePages = true);
 void FreeLarge(void* data, size_t bytes);
 
