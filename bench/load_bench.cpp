@@ -52,7 +52,7 @@ void LoadAndSort(benchmark::State& state, int distinctNames) {
   for (auto _ : state) {
     if (OpenDirectoryFile(ui, dir, path) != 0) state.SkipWithError("cannot open");
     LoadDirectory(ui, dir);
-    benchmark::DoNotOptimize(dir.DisplayNames.data());
+    benchmark::DoNotOptimize(dir.SortIndex.data());
     os.sounds.clear();
   }
   state.SetItemsProcessed(state.iterations() * entries);

@@ -100,10 +100,8 @@ struct DirectoryState {
   int16_t SizeLimit = 501;  // the largest RecordCount held, header included
   // Numbered from 1, element 0 unused: Entries[k] is file record k + 1.
   EntryArray Entries;
+  // The list of names shows element r's Key (see DisplayNames).
   IndexArray SortIndex;
-  // Views of SortIndex's keys (trailing blanks cut): valid until SortIndex
-  // changes, and rebuilt each time it is sorted.
-  std::vector<std::string_view, LargeArrayAllocator<std::string_view>> DisplayNames;
   int16_t SelectedEntry = 0;  // >0 entry, 0 none, -1 typed number, -2 new, -3 restore
   // Records of the file beyond RecordCount that the 16-bit count cannot hold.
   int32_t FileRecords = 0;

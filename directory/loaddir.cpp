@@ -24,8 +24,6 @@ constexpr int kRecordsPerBlock = 512;
 // A name as it sorts: upper-cased, as four big-endian words, so that comparing
 // the words compares the bytes, unsigned, in order.
 using SortKey = std::array<uint64_t, 4>;
-// Filled key by key, so not zeroed first.
-using KeyArray = std::vector<SortKey, LargeArrayAllocator<SortKey>>;
 
 // Upper-cases the letters a-z of eight bytes at once, as UpperChar does one:
 // the high bit of each byte of `lower` says that byte is one of them.
@@ -37,32 +35,51 @@ uint64_t UpperWord(uint64_t x) {
   return x - (lower >> 2);                                 // 0x80 >> 2 is 'a' - 'A'
 }
 
+// Bytes at..at + 7 of a name, upper-cased, as one number, the first byte most
+// significant.
+uint64_t NameWordAt(const Field& name, int at) {
+  uint64_t v;
+  std::memcpy(&v, name.data() + at, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+  return UpperWord(v);
+}
+
+// Bytes depth..depth + 7 of a name as it sorts, as one number (zeros past its
+// end).
+uint64_t SortWord(const Field& name, int depth) {
+  constexpr int kLastWord = kFieldSize - 8;
+  if (depth <= kLastWord) return NameWordAt(name, depth);
+  if (depth >= kFieldSize) return 0;
+  return NameWordAt(name, kLastWord) << 8 * (depth - kLastWord);
+}
+
+int SortByte(const IndexEntry& element, int depth) {
+  return static_cast<unsigned char>(UpperChar(element.Key[static_cast<size_t>(depth)]));
+}
+
 SortKey MakeKey(const Field& name) {
-  SortKey key;
-  for (int w = 0; w < 4; ++w) {
-    uint64_t v;
-    std::memcpy(&v, name.data() + w * 8, sizeof v);
-    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-    key[w] = UpperWord(v);  // the first byte most significant
+  return {NameWordAt(name, 0), NameWordAt(name, 8), NameWordAt(name, 16), NameWordAt(name, 24)};
+}
+
+// Whether name a sorts before name b, both known to agree before `depth`.
+bool NameLess(const Field& a, const Field& b, int depth) {
+  for (; depth < kFieldSize; depth += 8) {
+    const uint64_t x = SortWord(a, depth), y = SortWord(b, depth);
+    if (x != y) return x < y;
   }
-  return key;
+  return false;
 }
 
-int KeyByte(const SortKey& key, int depth) {
-  return static_cast<int>(key[depth >> 3] >> (56 - 8 * (depth & 7)) & 0xFF);
-}
-
-// How many leading bytes all the keys of order[0..count) share, when they are
-// known to share the first `depth`.
-int SharedBytes(const KeyArray& keys, const int32_t* order, int count, int depth) {
-  const SortKey& first = keys[order[0]];
+// How many leading bytes the names of all of run[0..count) share, when they
+// are known to share the first `depth`.
+int SharedBytes(const IndexEntry* run, int count, int depth) {
+  const Field& first = run[0].Key;
   int shared = kFieldSize;
   for (int i = 1; i < count && shared > depth; ++i) {
-    const SortKey& key = keys[order[i]];
-    for (int w = depth >> 3; w * 8 < shared; ++w) {
-      const uint64_t diff = key[w] ^ first[w];
+    for (int at = depth; at < shared; at += 8) {
+      const uint64_t diff = SortWord(run[i].Key, at) ^ SortWord(first, at);
       if (diff != 0) {
-        shared = std::min(shared, w * 8 + __builtin_clzll(diff) / 8);
+        shared = std::min(shared, at + __builtin_clzll(diff) / 8);
         break;
       }
     }
@@ -70,37 +87,21 @@ int SharedBytes(const KeyArray& keys, const int32_t* order, int count, int depth
   return shared;
 }
 
-bool KeyLess(const SortKey& a, const SortKey& b) {
-  for (int w = 0; w < 4; ++w) {
-    if (a[w] != b[w]) return a[w] < b[w];
-  }
-  return false;
-}
+constexpr int kFewNames = 24;
 
-// Bytes depth to depth + 7 of a key as one number (zeros past its end).
-uint64_t KeyWindow(const SortKey& key, int depth) {
-  if (depth >= kFieldSize) return 0;
-  const int w = depth >> 3, shift = 8 * (depth & 7);
-  if (shift == 0) return key[w];
-  const uint64_t next = w + 1 < 4 ? key[w + 1] : 0;
-  return key[w] << shift | next >> (64 - shift);
-}
-
-constexpr int kFewKeys = 24;
-
-// Sorts a few slots whose keys share their first `depth` bytes: on the next
-// eight bytes, held beside each slot, and on the whole keys only where those
-// are equal too. Sets `ties` when two keys are equal.
-void InsertionSort(const KeyArray& keys, int32_t* order, int count, int depth, bool& ties) {
+// Sorts a few elements whose names share their first `depth` bytes: on the
+// next eight bytes, held beside each, and on the rest of the names only where
+// those are equal too. Sets `ties` when two names are equal.
+void InsertionSort(IndexEntry* run, int count, int depth, bool& ties) {
   struct Item {
     uint64_t window;
-    int32_t slot;
+    int32_t at;
   };
-  std::array<Item, kFewKeys> items;
-  for (int i = 0; i < count; ++i) items[i] = {KeyWindow(keys[order[i]], depth), order[i]};
-  const auto less = [&keys](const Item& a, const Item& b) {
+  std::array<Item, kFewNames> items;
+  for (int i = 0; i < count; ++i) items[i] = {SortWord(run[i].Key, depth), i};
+  const auto less = [run, depth](const Item& a, const Item& b) {
     if (a.window != b.window) return a.window < b.window;
-    return KeyLess(keys[a.slot], keys[b.slot]);
+    return NameLess(run[a.at].Key, run[b.at].Key, depth + 8);
   };
   for (int i = 1; i < count; ++i) {
     const Item item = items[i];
@@ -108,64 +109,82 @@ void InsertionSort(const KeyArray& keys, int32_t* order, int count, int depth, b
     for (; j > 0 && less(item, items[j - 1]); --j) items[j] = items[j - 1];
     items[j] = item;
   }
+  std::array<IndexEntry, kFewNames> sorted;
   for (int i = 0; i < count; ++i) {
-    order[i] = items[i].slot;
+    sorted[i] = run[items[i].at];
     if (i > 0 && !less(items[i - 1], items[i])) ties = true;
   }
+  std::copy_n(sorted.begin(), count, run);
 }
 
-// Sorts order[0..count) by key, a byte at a time from `depth` (the bytes
-// before it shared by all): a most-significant-byte radix sort that steps over
-// the bytes a run of keys shares at once, so the common beginnings of names
-// (a surname, "Person ") cost one pass, not one per byte. Equal keys end next
-// to each other in no particular order, and set `ties`. `spare` is room for
-// count slots.
-void RadixSort(const KeyArray& keys, int32_t* order, int32_t* spare, int count, int depth,
-               bool& ties) {
-  if (count <= kFewKeys) {
-    InsertionSort(keys, order, count, depth, ties);
+// Sorts run[0..count) by name where it lies, a byte at a time from `depth`
+// (the bytes before it shared by all): a most-significant-byte radix sort that
+// moves each element straight to its byte's part of the run, and steps over
+// the bytes the whole run shares at once, so the common beginnings of names (a
+// surname, "Person ") cost one pass, not one per byte. No other memory than a
+// few counts is needed, however many the names. Equal names end next to each
+// other in no particular order, and set `ties`.
+void RadixSort(IndexEntry* run, int count, int depth, bool& ties) {
+  if (count <= kFewNames) {
+    InsertionSort(run, count, depth, ties);
     return;
   }
-  depth = SharedBytes(keys, order, count, depth);
+  depth = SharedBytes(run, count, depth);
   if (depth == kFieldSize) {  // all equal
     ties = true;
     return;
   }
-  std::array<int, 256> size{};
-  for (int i = 0; i < count; ++i) ++size[KeyByte(keys[order[i]], depth)];
+  std::array<int32_t, 256> size{};
+  for (int i = 0; i < count; ++i) ++size[SortByte(run[i], depth)];
   // Only the bytes that occur are visited below: names hold few of the 256.
   int lowest = 0, highest = 255;
   while (size[lowest] == 0) ++lowest;
   while (size[highest] == 0) --highest;
-  std::array<int, 256> next;
+  std::array<int32_t, 256> next;
   for (int b = lowest, at = 0; b <= highest; ++b) {
     next[b] = at;
     at += size[b];
   }
-  for (int i = 0; i < count; ++i) spare[next[KeyByte(keys[order[i]], depth)]++] = order[i];
-  std::copy_n(spare, count, order);
+  // Each element out of place is carried round its cycle: it takes the next
+  // free place of its own byte, and the element found there is carried on.
+  for (int b = lowest, end = 0; b <= highest; ++b) {
+    end += size[b];
+    while (next[b] < end) {
+      IndexEntry carried = run[next[b]];
+      for (int c = SortByte(carried, depth); c != b; c = SortByte(carried, depth)) {
+        std::swap(carried, run[next[c]++]);
+      }
+      run[next[b]++] = carried;
+    }
+  }
   for (int b = lowest, at = 0; b <= highest; at += size[b], ++b) {
-    if (size[b] > 1) RadixSort(keys, order + at, spare + at, size[b], depth + 1, ties);
+    if (size[b] > 1) RadixSort(run + at, size[b], depth + 1, ties);
   }
 }
 
-// The decreasing-gap exchange sort on slots order[1..n], by their keys. The
-// keys are moved with the slots, not looked up: the passes compare the same
+// The decreasing-gap exchange sort on index[1..n], by name. The keys are
+// moved with their elements, not looked up: the passes compare the same
 // elements many times over.
-void ExchangeSort(const KeyArray& keys, std::vector<int32_t>& order, int n) {
+void ExchangeSort(IndexArray& index, int n) {
   struct Item {
     SortKey key;
-    int32_t slot;
+    IndexEntry element;
   };
   std::vector<Item> items(static_cast<size_t>(n) + 1);
-  for (int i = 1; i <= n; ++i) items[i] = {keys[order[i]], order[i]};
+  for (int i = 1; i <= n; ++i) items[i] = {MakeKey(index[i].Key), index[i]};
+  const auto less = [](const SortKey& a, const SortKey& b) {
+    for (int w = 0; w < 4; ++w) {
+      if (a[w] != b[w]) return a[w] < b[w];
+    }
+    return false;
+  };
   for (int gap = n + 1; gap > 0; gap /= 2) {
     int bound = n - gap;
     int lastSwap;
     do {
       lastSwap = 0;
       for (int i = 1; i <= bound; ++i) {
-        if (KeyLess(items[i + gap].key, items[i].key)) {
+        if (less(items[i + gap].key, items[i].key)) {
           std::swap(items[i], items[i + gap]);
           lastSwap = i;
         }
@@ -173,57 +192,28 @@ void ExchangeSort(const KeyArray& keys, std::vector<int32_t>& order, int n) {
       bound = lastSwap;
     } while (lastSwap != 0);
   }
-  for (int i = 1; i <= n; ++i) order[i] = items[i].slot;
+  for (int i = 1; i <= n; ++i) index[i] = items[i].element;
 }
 
-// The slots 1..n (order[0] is 0) in the order the exchange passes put them in
-// by their keys. When no two keys compare equal the sorted order is the only
-// one there is, so any correct sort gives exactly what the passes give, much
-// faster; only equal keys need the passes themselves, from the slots' own
-// order, to decide where each of them stays.
-std::vector<int32_t> SortedSlots(const KeyArray& keys, int n) {
-  std::vector<int32_t> order(static_cast<size_t>(n) + 1);
-  std::iota(order.begin(), order.end(), 0);
-  if (n < 2) return order;
-  std::vector<int32_t> spare(static_cast<size_t>(n));
+// Sorts index[1..n] by name as the exchange passes would, where it lies, when
+// no two names are equal: the sorted order is then the only one there is, so
+// any correct sort gives exactly what the passes give, much faster. False when
+// two names are equal, the index then in no useful order: only the passes
+// themselves, from the elements' own order, decide where equal names stay.
+bool SortDistinctNames(IndexArray& index, int n) {
+  if (n < 2) return true;
   bool ties = false;
-  RadixSort(keys, order.data() + 1, spare.data(), n, 0, ties);
-  if (ties) {
-    std::iota(order.begin(), order.end(), 0);
-    ExchangeSort(keys, order, n);
-  }
-  return order;
+  RadixSort(index.data() + 1, n, 0, ties);
+  return !ties;
 }
 
-// Puts index[order[i]] at place i for i = 1..n, in place: each cycle of the
-// permutation is followed once, holding one element aside, so no copy of the
-// index is made. Leaves order[i] == i.
-void Permute(IndexArray& index, int n, std::vector<int32_t>& order) {
-  for (int start = 1; start <= n; ++start) {
-    if (order[start] == start) continue;
-    const IndexEntry held = index[start];
-    int place = start;
-    while (order[place] != start) {
-      const int from = order[place];
-      index[place] = index[from];
-      order[place] = place;
-      place = from;
-    }
-    index[place] = held;
-    order[place] = place;
+// Sets index[1..n] to the entries' names in their own order, entry i with
+// record number i + 1.
+void IndexInFileOrder(DirectoryState& dir, int n) {
+  if (dir.SortIndex.size() < static_cast<size_t>(n) + 1) dir.SortIndex.resize(n + 1);
+  for (int i = 1; i <= n; ++i) {
+    dir.SortIndex[i] = {dir.Entries[i].Name, static_cast<int16_t>(i + 1)};
   }
-}
-
-// The names the list shows: views of the sorted keys without their trailing
-// blanks, so no name is copied. Rebuilt whenever the index is sorted, as the
-// views follow SortIndex's elements; the elements beyond n are empty.
-void RebuildDisplayNames(DirectoryState& dir, int n) {
-  const size_t room = static_cast<size_t>(dir.SizeLimit) + 2;
-  dir.DisplayNames.clear();
-  dir.DisplayNames.reserve(room);
-  dir.DisplayNames.emplace_back();
-  for (int r = 1; r <= n; ++r) dir.DisplayNames.push_back(FieldView(dir.SortIndex[r].Key));
-  dir.DisplayNames.resize(std::max(room, dir.DisplayNames.size()));
 }
 
 // Reads records first..last into Entries, appending to it: on entry it holds
@@ -275,10 +265,8 @@ void EmptyArrays(DirectoryState& dir) {
   const size_t room = static_cast<size_t>(dir.SizeLimit) + 2;
   dir.Entries.clear();
   dir.SortIndex.clear();
-  dir.DisplayNames.clear();
   dir.Entries.reserve(room);
   dir.SortIndex.reserve(room);
-  dir.DisplayNames.reserve(room);
 }
 
 // Fills the arrays up to their full size with blank elements.
@@ -286,7 +274,6 @@ void FillArrays(DirectoryState& dir) {
   const size_t room = static_cast<size_t>(dir.SizeLimit) + 2;
   dir.Entries.resize(room, BlankEntry());
   dir.SortIndex.resize(room, IndexEntry{BlankField(), 0});
-  dir.DisplayNames.resize(room);
 }
 
 }  // namespace
@@ -300,7 +287,6 @@ void ReserveDirectoryRoom(DirectoryState& dir) {
   EmptyArrays(dir);
   dir.Entries.resize(2, BlankEntry());
   dir.SortIndex.resize(2, IndexEntry{BlankField(), 0});
-  dir.DisplayNames.resize(2);
 }
 
 void LoadDirectory(Ui& ui, DirectoryState& dir) {
@@ -336,28 +322,33 @@ void LoadDirectory(Ui& ui, DirectoryState& dir) {
 
 void SortIndexByName(DirectoryState& dir) {
   const int n = std::max(dir.RecordCount - 1, 0);
-  KeyArray keys(static_cast<size_t>(n) + 1);
-  for (int i = 1; i <= n; ++i) keys[i] = MakeKey(dir.SortIndex[i].Key);
-  std::vector<int32_t> order = SortedSlots(keys, n);
-  Permute(dir.SortIndex, n, order);
-  RebuildDisplayNames(dir, n);
+  const std::vector<IndexEntry> before(dir.SortIndex.begin(), dir.SortIndex.begin() + n + 1);
+  if (SortDistinctNames(dir.SortIndex, n)) return;
+  std::copy(before.begin(), before.end(), dir.SortIndex.begin());
+  ExchangeSort(dir.SortIndex, n);
 }
 
 void RebuildIndex(DirectoryState& dir) {
-  // Entry i is slot i: the keys come from the entries themselves, and each
-  // entry's name is put straight where it sorts, the entries taken in their
-  // own order (reading them in name order would jump about megabytes).
+  // The index is made in the entries' own order, reading them once from the
+  // start (in name order it would jump about megabytes), and sorted where it
+  // lies; with equal names it is made again for the exchange passes.
   const int n = std::max(dir.RecordCount - 1, 0);
-  KeyArray keys(static_cast<size_t>(n) + 1);
-  for (int i = 1; i <= n; ++i) keys[i] = MakeKey(dir.Entries[i].Name);
-  const std::vector<int32_t> order = SortedSlots(keys, n);
-  std::vector<int32_t> place(static_cast<size_t>(n) + 1);
-  for (int i = 1; i <= n; ++i) place[order[i]] = i;
-  if (dir.SortIndex.size() < static_cast<size_t>(n) + 1) dir.SortIndex.resize(n + 1);
-  for (int slot = 1; slot <= n; ++slot) {
-    dir.SortIndex[place[slot]] = {dir.Entries[slot].Name, static_cast<int16_t>(slot + 1)};
-  }
-  RebuildDisplayNames(dir, n);
+  IndexInFileOrder(dir, n);
+  if (SortDistinctNames(dir.SortIndex, n)) return;
+  IndexInFileOrder(dir, n);
+  ExchangeSort(dir.SortIndex, n);
+}
+
+std::string_view DisplayName(const DirectoryState& dir, int r) {
+  return FieldView(dir.SortIndex[static_cast<size_t>(r)].Key);
+}
+
+ListItems DisplayNames(const DirectoryState& dir) {
+  const size_t count = static_cast<size_t>(std::max(dir.RecordCount - 1, 0));
+  if (dir.SortIndex.size() < count + 1) return {nullptr, 0, nullptr};
+  return {dir.SortIndex.data() + 1, count, [](const void* source, size_t item) {
+            return FieldView(static_cast<const IndexEntry*>(source)[item].Key);
+          }};
 }
 
 }  // namespace korva

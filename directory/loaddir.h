@@ -2,7 +2,10 @@
 // "SELECT A NUMBER" list shows, in name order.
 #pragma once
 
+#include <string_view>
+
 #include "directory/dirfile.h"
+#include "ui/poplist.h"
 #include "ui/ui.h"
 
 namespace korva {
@@ -19,10 +22,17 @@ void ReserveDirectoryRoom(DirectoryState& dir);
 // user when the file holds more), builds the index and sorts it.
 void LoadDirectory(Ui& ui, DirectoryState& dir);
 
-// Sorts SortIndex 1..RecordCount-1 by name, upper-cased, and rebuilds DisplayNames.
+// Sorts SortIndex 1..RecordCount-1 by name, upper-cased.
 void SortIndexByName(DirectoryState& dir);
 
 // Builds SortIndex anew from Entries and sorts it.
 void RebuildIndex(DirectoryState& dir);
+
+// Row r (1..RecordCount - 1) of the list of names: the Key of SortIndex
+// element r without its trailing blanks. Taken from the index when asked for,
+// so it always shows the index as it is, and no name is copied for the list.
+std::string_view DisplayName(const DirectoryState& dir, int r);
+// All the rows, for the list selector; valid while SortIndex keeps its memory.
+ListItems DisplayNames(const DirectoryState& dir);
 
 }  // namespace korva

@@ -43,9 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (korva::OpenDirectoryFile(p.ui, p.dir, "FUZZ.DIR") == 0) {
     korva::LoadDirectory(p.ui, p.dir);
     Check(p.dir.RecordCount >= 1 && p.dir.RecordCount <= p.dir.SizeLimit);
-    Check(p.dir.DisplayNames.size() >= static_cast<size_t>(p.dir.RecordCount));
+    Check(korva::DisplayNames(p.dir).size() == static_cast<size_t>(p.dir.RecordCount - 1));
     for (int i = 1; i < p.dir.RecordCount; ++i) {
-      Check(p.dir.DisplayNames[static_cast<size_t>(i)].size() <= 78);
+      Check(korva::DisplayName(p.dir, i).size() <= 78);
     }
     Check(IndexIsAPermutation(p.dir));
   }

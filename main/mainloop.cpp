@@ -173,7 +173,7 @@ Stage BrowseStage(Program& p) {
   ShowMessage(ui, "Make selection.  ESC or right button for Main Menu");
   if (dir.SelectedEntry != 0) ShowPanel(p);
   const int16_t count = static_cast<int16_t>(dir.RecordCount - 1);
-  const std::span<const std::string_view> names(dir.DisplayNames.data() + 1, count);
+  const ListItems names = DisplayNames(dir);
   do {
     ++p.loop.BrowseRow;
     std::string title = ListTitle(" DIRECTORY = " + p.start.DirName);

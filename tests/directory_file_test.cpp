@@ -52,7 +52,10 @@ struct DirectoryFixture : testing::UiTest {
     LoadDirectory(ui, dir);
   }
   std::vector<std::string> Names() const {
-    return {dir.DisplayNames.begin() + 1, dir.DisplayNames.begin() + dir.RecordCount};
+    const ListItems items = DisplayNames(dir);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < items.size(); ++i) names.emplace_back(items.at(i));
+    return names;
   }
 };
 
@@ -232,7 +235,7 @@ TEST_F(LargeDirectory, LoadsAsTheFileHoldsIt) {
   EXPECT_EQ(InMemory(0), std::string(blank.begin(), blank.end()));
   EXPECT_EQ(FieldText(dir.Entries[kEntries + 1].Name), "");  // room for adds is blank
   EXPECT_EQ(std::string(dir.RecordBuffer.begin(), dir.RecordBuffer.end()), OnDisk(kEntries));
-  EXPECT_EQ(dir.DisplayNames[1], "Name 0");
+  EXPECT_EQ(DisplayName(dir, 1), "Name 0");
   EXPECT_EQ(dir.UnreadableRecords, 0);
 }
 
@@ -382,7 +385,7 @@ TEST(SortIndexByName, GivesExactlyTheExchangeSortsOrder) {
       sort(dir);
       for (int i = 1; i <= c.entries; ++i) {
         ASSERT_EQ(dir.SortIndex[i].RecNo, expected[i].RecNo) << "at " << i;
-        ASSERT_EQ(dir.DisplayNames[i], FieldText(expected[i].Key)) << "at " << i;
+        ASSERT_EQ(DisplayName(dir, i), FieldText(expected[i].Key)) << "at " << i;
       }
       // Element 0 is no entry's, and the sort leaves it as it was.
       EXPECT_EQ(FieldText(dir.SortIndex[0].Key), "element 0");
@@ -401,8 +404,8 @@ TEST(SortIndexByName, EqualKeysStayWhereThePassesLeaveThem) {
   SetField(dir.SortIndex[2].Key, "SMITH");
   dir.SortIndex[2].RecNo = 3;
   SortIndexByName(dir);
-  EXPECT_EQ(dir.DisplayNames[1], "smith");
-  EXPECT_EQ(dir.DisplayNames[2], "SMITH");
+  EXPECT_EQ(DisplayName(dir, 1), "smith");
+  EXPECT_EQ(DisplayName(dir, 2), "SMITH");
 }
 
 }  // namespace

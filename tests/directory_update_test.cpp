@@ -98,7 +98,10 @@ struct Update : testing::UiTest {
     return names;
   }
   std::vector<std::string> ListNames() const {
-    return {dir.DisplayNames.begin() + 1, dir.DisplayNames.begin() + dir.RecordCount};
+    const ListItems items = DisplayNames(dir);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < items.size(); ++i) names.emplace_back(items.at(i));
+    return names;
   }
 };
 

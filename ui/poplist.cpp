@@ -33,7 +33,7 @@ constexpr int kWidestList = kScreenCols - 2;
 
 struct List {
   Ui& ui;
-  std::span<const std::string_view> items;
+  const ListItems& items;
   int count = 0, rows = 0, width = 0;
   int top = 0, left = 0, bottom = 0, right = 0, firstRow = 0, lastRow = 0;
   int topItem = 1, bottomItem = 1;
@@ -78,7 +78,7 @@ void DiscardPresses(Ui& ui) {
 }
 
 void WriteItem(List& l, int item, int row, int attr) {
-  WriteAt(l.ui, Padded(ShownText(l.items[static_cast<size_t>(item - 1)]), l.width), row, l.left,
+  WriteAt(l.ui, Padded(ShownText(l.items.at(static_cast<size_t>(item - 1))), l.width), row, l.left,
           attr);
 }
 
@@ -333,7 +333,7 @@ void LetterSearch(List& l, KeyCode typed) {
   const char wanted = UpperChar(static_cast<char>(typed));
   for (int n = 1; n <= l.count; ++n) {
     const int i = (l.selected - 1 + n) % l.count + 1;
-    const std::string_view text = ShownText(l.items[static_cast<size_t>(i - 1)]);
+    const std::string_view text = ShownText(l.items.at(static_cast<size_t>(i - 1)));
     const size_t first = text.find_first_not_of(' ');
     if (first != std::string_view::npos && UpperChar(text[first]) == wanted) {
       GoToItem(l, i);
@@ -461,7 +461,7 @@ void OpenMouse(Ui& ui) {
 void MeasureList(List& l, std::string& title) {
   int width = static_cast<int>(title.size());
   for (int i = 0; i < l.count; ++i) {
-    width = std::max(width, static_cast<int>(ShownText(l.items[static_cast<size_t>(i)]).size()));
+    width = std::max(width, static_cast<int>(ShownText(l.items.at(static_cast<size_t>(i))).size()));
   }
   l.width = std::min(width, kWidestList);
   if (static_cast<int>(title.size()) > l.width) title.resize(static_cast<size_t>(l.width));
@@ -521,10 +521,14 @@ void ShowFirstPage(List& l, int wanted) {
 
 }  // namespace
 
-void PopList(Ui& ui, std::string& title, int16_t& rows, int16_t count,
-             std::span<const std::string_view> items, int fore, int back, int titleFore,
-             int titleBack, std::string& position, int16_t& shadow, int16_t& selected,
-             int16_t& clockRow, int32_t blankAfter) {
+ListItems::ListItems(std::span<const std::string> texts)
+    : ListItems(texts.data(), texts.size(), [](const void* source, size_t item) {
+        return std::string_view(static_cast<const std::string*>(source)[item]);
+      }) {}
+
+void PopList(Ui& ui, std::string& title, int16_t& rows, int16_t count, const ListItems& items,
+             int fore, int back, int titleFore, int titleBack, std::string& position,
+             int16_t& shadow, int16_t& selected, int16_t& clockRow, int32_t blankAfter) {
   List l{.ui = ui, .items = items, .selected = selected, .clockRow = clockRow};
   l.count = std::min<int>(count, static_cast<int>(items.size()));
   if (l.count < 1) {  // nothing to choose from
@@ -553,15 +557,6 @@ void PopList(Ui& ui, std::string& title, int16_t& rows, int16_t count,
     l.idleStart = Now(l);
   }
   MouseHide(ui);
-}
-
-void PopList(Ui& ui, std::string& title, int16_t& rows, int16_t count,
-             std::span<const std::string> items, int fore, int back, int titleFore, int titleBack,
-             std::string& position, int16_t& shadow, int16_t& selected, int16_t& clockRow,
-             int32_t blankAfter) {
-  const std::vector<std::string_view> views(items.begin(), items.end());
-  PopList(ui, title, rows, count, views, fore, back, titleFore, titleBack, position, shadow,
-          selected, clockRow, blankAfter);
 }
 
 }  // namespace korva
