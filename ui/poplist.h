@@ -24,8 +24,8 @@ class ListItems {
   // Texts held as strings (an array, a vector); they must outlive the list.
   ListItems(std::span<const std::string> texts);  // NOLINT(google-explicit-constructor)
   template <class Texts>
-    requires std::convertible_to<const Texts&, std::span<const std::string>>
-  ListItems(const Texts& texts)  // NOLINT(google-explicit-constructor)
+  requires std::convertible_to<const Texts&, std::span<const std::string>> ListItems(
+      const Texts& texts)  // NOLINT(google-explicit-constructor)
       : ListItems(std::span<const std::string>(texts)) {}
 
   size_t size() const { return count_; }
