@@ -87,18 +87,31 @@ int SharedBytes(const IndexEntry* run, int count, int depth) {
   return shared;
 }
 
-constexpr int kFewNames = 24;
+// A run of the index this long or shorter is sorted through a small table of
+// its elements' next eight bytes, so that the elements themselves move only
+// once; a longer run is first split where it lies. The table and the copy it
+// needs stay within the processor's nearer caches.
+constexpr int kTableRun = 4096;
+// A part of a table this short is put in order by insertion.
+constexpr int kFewItems = 16;
 
-// Sorts a few elements whose names share their first `depth` bytes: on the
-// next eight bytes, held beside each, and on the rest of the names only where
-// those are equal too. Sets `ties` when two names are equal.
-void InsertionSort(IndexEntry* run, int count, int depth, bool& ties) {
-  struct Item {
-    uint64_t window;
-    int32_t at;
-  };
-  std::array<Item, kFewNames> items;
-  for (int i = 0; i < count; ++i) items[i] = {SortWord(run[i].Key, depth), i};
+// An element of a run, as the table sorts it: eight bytes of its name from the
+// table's depth, as one number, and where the element stands in the run.
+struct Item {
+  uint64_t window;
+  int32_t at;
+};
+
+// The table of one run and the room to sort it, made once for a whole sort.
+struct RunTable {
+  std::vector<Item> items, spare;
+  std::vector<IndexEntry> sorted;
+  explicit RunTable(int longest) : items(longest), spare(longest), sorted(longest) {}
+};
+
+// Sorts a few items on their windows, and on the rest of their names (from
+// depth + 8) where those are equal. Sets `ties` when two names are equal.
+void InsertionSort(Item* items, int count, const IndexEntry* run, int depth, bool& ties) {
   const auto less = [run, depth](const Item& a, const Item& b) {
     if (a.window != b.window) return a.window < b.window;
     return NameLess(run[a.at].Key, run[b.at].Key, depth + 8);
@@ -109,24 +122,88 @@ void InsertionSort(IndexEntry* run, int count, int depth, bool& ties) {
     for (; j > 0 && less(item, items[j - 1]); --j) items[j] = items[j - 1];
     items[j] = item;
   }
-  std::array<IndexEntry, kFewNames> sorted;
-  for (int i = 0; i < count; ++i) {
-    sorted[i] = run[items[i].at];
-    if (i > 0 && !less(items[i - 1], items[i])) ties = true;
+  for (int i = 1; i < count; ++i) {
+    if (!less(items[i - 1], items[i])) ties = true;
   }
-  std::copy_n(sorted.begin(), count, run);
 }
 
-// Sorts run[0..count) by name where it lies, a byte at a time from `depth`
-// (the bytes before it shared by all): a most-significant-byte radix sort that
-// moves each element straight to its byte's part of the run, and steps over
-// the bytes the whole run shares at once, so the common beginnings of names (a
-// surname, "Person ") cost one pass, not one per byte. No other memory than a
-// few counts is needed, however many the names. Equal names end next to each
-// other in no particular order, and set `ties`.
-void RadixSort(IndexEntry* run, int count, int depth, bool& ties) {
-  if (count <= kFewNames) {
-    InsertionSort(run, count, depth, ties);
+// Sorts items[0..count) of a run whose names share their first `depth`
+// bytes, the windows holding bytes depth..depth + 7 and sharing their first
+// `shared`: a most-significant-byte radix sort of the windows, which steps
+// over the bytes they all share at once. Items whose windows are all equal
+// are given the next eight bytes of their names. Sets `ties` when two names
+// are equal.
+void SortItems(Item* items, Item* spare, int count, const IndexEntry* run, int depth, int shared,
+               bool& ties) {
+  if (count <= kFewItems) {
+    InsertionSort(items, count, run, depth, ties);
+    return;
+  }
+  uint64_t differ = 0;
+  for (int i = 1; i < count; ++i) differ |= items[i].window ^ items[0].window;
+  if (differ == 0) {  // the windows are spent: on to the next eight bytes
+    if (depth + 8 >= kFieldSize) {
+      ties = true;
+      return;
+    }
+    for (int i = 0; i < count; ++i) items[i].window = SortWord(run[items[i].at].Key, depth + 8);
+    SortItems(items, spare, count, run, depth + 8, 0, ties);
+    return;
+  }
+  shared = std::max(shared, __builtin_clzll(differ) / 8);
+  const int shift = 56 - 8 * shared;
+  std::array<int32_t, 256> size{};
+  for (int i = 0; i < count; ++i) ++size[items[i].window >> shift & 0xFF];
+  // Only the bytes that occur are visited below: names hold few of the 256.
+  int lowest = 0, highest = 255;
+  while (size[lowest] == 0) ++lowest;
+  while (size[highest] == 0) --highest;
+  std::array<int32_t, 256> next;
+  for (int b = lowest, at = 0; b <= highest; ++b) {
+    next[b] = at;
+    at += size[b];
+  }
+  for (int i = 0; i < count; ++i) spare[next[items[i].window >> shift & 0xFF]++] = items[i];
+  std::copy_n(spare, count, items);
+  for (int b = lowest, at = 0; b <= highest; at += size[b], ++b) {
+    if (size[b] < 2) continue;
+    if (shared + 1 < 8) {
+      SortItems(items + at, spare + at, size[b], run, depth, shared + 1, ties);
+    } else {  // a whole window shared: what is left is in the next eight bytes
+      Item* part = items + at;
+      if (depth + 8 >= kFieldSize) {
+        ties = true;
+        continue;
+      }
+      for (int i = 0; i < size[b]; ++i) part[i].window = SortWord(run[part[i].at].Key, depth + 8);
+      SortItems(part, spare + at, size[b], run, depth + 8, 0, ties);
+    }
+  }
+}
+
+// Sorts a run of at most kTableRun elements whose names share their first
+// `depth` bytes, through the table: the elements are moved once, when their
+// order is known.
+void SortRun(IndexEntry* run, int count, int depth, RunTable& table, bool& ties) {
+  Item* items = table.items.data();
+  for (int i = 0; i < count; ++i) items[i] = {SortWord(run[i].Key, depth), i};
+  SortItems(items, table.spare.data(), count, run, depth, 0, ties);
+  IndexEntry* sorted = table.sorted.data();
+  for (int i = 0; i < count; ++i) sorted[i] = run[items[i].at];
+  std::copy_n(sorted, count, run);
+}
+
+// Sorts run[0..count) by name where it lies, from `depth` (the bytes before
+// it shared by all). A long run is split a byte at a time by a
+// most-significant-byte radix sort that carries each element straight to its
+// byte's part of the run, stepping over the bytes the whole run shares at
+// once (the common beginnings of names, a surname or "Person ", cost one
+// pass, not one per byte); the parts, once short, are sorted through the
+// table. Equal names end next to each other in no particular order, and set
+// `ties`.
+void RadixSort(IndexEntry* run, int count, int depth, RunTable& table, bool& ties) {
+  if (count <= kTableRun) {
+    SortRun(run, count, depth, table, ties);
     return;
   }
   depth = SharedBytes(run, count, depth);
@@ -136,7 +213,6 @@ void RadixSort(IndexEntry* run, int count, int depth, bool& ties) {
   }
   std::array<int32_t, 256> size{};
   for (int i = 0; i < count; ++i) ++size[SortByte(run[i], depth)];
-  // Only the bytes that occur are visited below: names hold few of the 256.
   int lowest = 0, highest = 255;
   while (size[lowest] == 0) ++lowest;
   while (size[highest] == 0) --highest;
@@ -158,7 +234,7 @@ void RadixSort(IndexEntry* run, int count, int depth, bool& ties) {
     }
   }
   for (int b = lowest, at = 0; b <= highest; at += size[b], ++b) {
-    if (size[b] > 1) RadixSort(run + at, size[b], depth + 1, ties);
+    if (size[b] > 1) RadixSort(run + at, size[b], depth + 1, table, ties);
   }
 }
 
@@ -203,7 +279,8 @@ void ExchangeSort(IndexArray& index, int n) {
 bool SortDistinctNames(IndexArray& index, int n) {
   if (n < 2) return true;
   bool ties = false;
-  RadixSort(index.data() + 1, n, 0, ties);
+  RunTable table(std::min(n, kTableRun));
+  RadixSort(index.data() + 1, n, 0, table, ties);
   return !ties;
 }
 
