@@ -73,11 +73,12 @@ bool NameLess(const Field& a, const Field& b, int depth) {
 // How many leading bytes the names of all of run[0..count) share, when they
 // are known to share the first `depth`.
 int SharedBytes(const IndexEntry* run, int count, int depth) {
-  const Field& first = run[0].Key;
+  std::array<uint64_t, 4> first;  // the first name's words from depth
+  for (int w = 0; w < 4; ++w) first[w] = SortWord(run[0].Key, depth + 8 * w);
   int shared = kFieldSize;
   for (int i = 1; i < count && shared > depth; ++i) {
-    for (int at = depth; at < shared; at += 8) {
-      const uint64_t diff = SortWord(run[i].Key, at) ^ SortWord(first, at);
+    for (int at = depth, w = 0; at < shared; at += 8, ++w) {
+      const uint64_t diff = SortWord(run[i].Key, at) ^ first[w];
       if (diff != 0) {
         shared = std::min(shared, at + __builtin_clzll(diff) / 8);
         break;
@@ -105,8 +106,7 @@ struct Item {
 // The table of one run and the room to sort it, made once for a whole sort.
 struct RunTable {
   std::vector<Item> items, spare;
-  std::vector<IndexEntry> sorted;
-  explicit RunTable(int longest) : items(longest), spare(longest), sorted(longest) {}
+  explicit RunTable(int longest) : items(longest), spare(longest) {}
 };
 
 // Sorts a few items on their windows, and on the rest of their names (from
@@ -153,11 +153,14 @@ void SortItems(Item* items, Item* spare, int count, const IndexEntry* run, int d
   shared = std::max(shared, __builtin_clzll(differ) / 8);
   const int shift = 56 - 8 * shared;
   std::array<int32_t, 256> size{};
-  for (int i = 0; i < count; ++i) ++size[items[i].window >> shift & 0xFF];
   // Only the bytes that occur are visited below: names hold few of the 256.
-  int lowest = 0, highest = 255;
-  while (size[lowest] == 0) ++lowest;
-  while (size[highest] == 0) --highest;
+  int lowest = 255, highest = 0;
+  for (int i = 0; i < count; ++i) {
+    const int b = static_cast<int>(items[i].window >> shift & 0xFF);
+    ++size[b];
+    lowest = std::min(lowest, b);
+    highest = std::max(highest, b);
+  }
   std::array<int32_t, 256> next;
   for (int b = lowest, at = 0; b <= highest; ++b) {
     next[b] = at;
@@ -186,11 +189,24 @@ void SortItems(Item* items, Item* spare, int count, const IndexEntry* run, int d
 // order is known.
 void SortRun(IndexEntry* run, int count, int depth, RunTable& table, bool& ties) {
   Item* items = table.items.data();
+  depth = SharedBytes(run, count, depth);
   for (int i = 0; i < count; ++i) items[i] = {SortWord(run[i].Key, depth), i};
   SortItems(items, table.spare.data(), count, run, depth, 0, ties);
-  IndexEntry* sorted = table.sorted.data();
-  for (int i = 0; i < count; ++i) sorted[i] = run[items[i].at];
-  std::copy_n(sorted, count, run);
+  // Place i takes the element at items[i].at: each cycle of that is followed
+  // once, one element held aside, so every element moves once.
+  for (int start = 0; start < count; ++start) {
+    if (items[start].at == start) continue;
+    const IndexEntry held = run[start];
+    int place = start;
+    while (items[place].at != start) {
+      const int from = items[place].at;
+      run[place] = run[from];
+      items[place].at = place;
+      place = from;
+    }
+    run[place] = held;
+    items[place].at = place;
+  }
 }
 
 // Sorts run[0..count) by name where it lies, from `depth` (the bytes before
@@ -286,6 +302,34 @@ bool SortDistinctNames(IndexArray& index, int n) {
 
 // Sets index[1..n] to the entries' names in their own order, entry i with
 // record number i + 1.
+// Makes index[1..n] of the entries' names, already split by their first byte
+// as they sort: the entries are read twice in their own order, once for how
+// many names each first byte has and once to put each where its byte's part
+// of the index begins, so no element is moved to split them. Sorts the parts
+// from there; false when two names are equal, as SortDistinctNames.
+bool IndexDistinctNames(DirectoryState& dir, int n) {
+  if (dir.SortIndex.size() < static_cast<size_t>(n) + 1) dir.SortIndex.resize(n + 1);
+  std::array<int32_t, 256> size{};
+  for (int i = 1; i <= n; ++i)
+    ++size[static_cast<unsigned char>(UpperChar(dir.Entries[i].Name[0]))];
+  std::array<int32_t, 256> next;
+  for (int b = 0, at = 1; b < 256; ++b) {
+    next[b] = at;
+    at += size[b];
+  }
+  for (int i = 1; i <= n; ++i) {
+    const Field& name = dir.Entries[i].Name;
+    dir.SortIndex[next[static_cast<unsigned char>(UpperChar(name[0]))]++] = {
+        name, static_cast<int16_t>(i + 1)};
+  }
+  bool ties = false;
+  RunTable table(std::min(n, kTableRun));
+  for (int b = 0, at = 1; b < 256; at += size[b], ++b) {
+    if (size[b] > 1) RadixSort(dir.SortIndex.data() + at, size[b], 1, table, ties);
+  }
+  return !ties;
+}
+
 void IndexInFileOrder(DirectoryState& dir, int n) {
   if (dir.SortIndex.size() < static_cast<size_t>(n) + 1) dir.SortIndex.resize(n + 1);
   for (int i = 1; i <= n; ++i) {
@@ -406,12 +450,11 @@ void SortIndexByName(DirectoryState& dir) {
 }
 
 void RebuildIndex(DirectoryState& dir) {
-  // The index is made in the entries' own order, reading them once from the
-  // start (in name order it would jump about megabytes), and sorted where it
-  // lies; with equal names it is made again for the exchange passes.
+  // The entries are read in their own order (in name order it would jump
+  // about megabytes); with equal names the index is made again in file order
+  // for the exchange passes.
   const int n = std::max(dir.RecordCount - 1, 0);
-  IndexInFileOrder(dir, n);
-  if (SortDistinctNames(dir.SortIndex, n)) return;
+  if (IndexDistinctNames(dir, n)) return;
   IndexInFileOrder(dir, n);
   ExchangeSort(dir.SortIndex, n);
 }
