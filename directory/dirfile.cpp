@@ -91,7 +91,10 @@ EntryArray::~EntryArray() {
 
 void EntryArray::reserve(size_t room) {
   if (room <= capacity_) return;
-  auto* grown = static_cast<DirEntry*>(AllocateLarge(room * sizeof(DirEntry)));
+  // Small pages: the entries are mostly a file's records seen in place, and a
+  // huge page would make the first touch of a block that the view then
+  // replaces clear 2 MB.
+  auto* grown = static_cast<DirEntry*>(AllocateLarge(room * sizeof(DirEntry), false));
   if (size_ > 0) std::memcpy(grown, data_, size_ * sizeof(DirEntry));
   if (data_ != nullptr) FreeLarge(data_, capacity_ * sizeof(DirEntry));
   data_ = grown;

@@ -8,11 +8,13 @@
 
 namespace korva {
 
-// Memory for a large array. A block of 512 KB or more is mapped on its own
-// (it can then take a file's pages, and goes back to the system when freed);
-// a smaller block comes from the heap. Throws std::bad_alloc when there is no
-// memory, as the heap does.
-void* AllocateLarge(size_t bytes);
+// Memory for a large array. A block of 512 KB or more is mapped on its own,
+// starting on a 2 MB boundary, its last 2 MB page taken whole when the block
+// uses at least 512 KB of it, and (with `hugePages`) backed by transparent
+// huge pages where the host has them: the first touch of each 2 MB then costs
+// one page fault instead of 512. A smaller block comes from the heap. Throws
+// std::bad_alloc when there is no memory, as the heap does.
+void* AllocateLarge(size_t bytes, bool hugePages = true);
 void FreeLarge(void* data, size_t bytes);
 
 class HostFile;
