@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <numeric>
 
 #include "platform/errors.h"
@@ -104,9 +105,12 @@ struct Item {
 };
 
 // The table of one run and the room to sort it, made once for a whole sort.
+// Left unset: only the part that the longest run uses is ever touched.
 struct RunTable {
-  std::vector<Item> items, spare;
-  explicit RunTable(int longest) : items(longest), spare(longest) {}
+  std::unique_ptr<Item[]> items, spare;
+  explicit RunTable(int longest)
+      : items(std::make_unique_for_overwrite<Item[]>(static_cast<size_t>(longest))),
+        spare(std::make_unique_for_overwrite<Item[]>(static_cast<size_t>(longest))) {}
 };
 
 // Sorts a few items on their windows, and on the rest of their names (from
@@ -188,10 +192,10 @@ void SortItems(Item* items, Item* spare, int count, const IndexEntry* run, int d
 // `depth` bytes, through the table: the elements are moved once, when their
 // order is known.
 void SortRun(IndexEntry* run, int count, int depth, RunTable& table, bool& ties) {
-  Item* items = table.items.data();
+  Item* items = table.items.get();
   depth = SharedBytes(run, count, depth);
   for (int i = 0; i < count; ++i) items[i] = {SortWord(run[i].Key, depth), i};
-  SortItems(items, table.spare.data(), count, run, depth, 0, ties);
+  SortItems(items, table.spare.get(), count, run, depth, 0, ties);
   // Place i takes the element at items[i].at: each cycle of that is followed
   // once, one element held aside, so every element moves once.
   for (int start = 0; start < count; ++start) {
