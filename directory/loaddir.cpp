@@ -306,16 +306,36 @@ bool SortDistinctNames(IndexArray& index, int n) {
 
 // Sets index[1..n] to the entries' names in their own order, entry i with
 // record number i + 1.
+// How many names of the entries 1..n have each byte as their byte `depth`,
+// as it sorts.
+std::array<int32_t, 256> CountBytes(const DirectoryState& dir, int n, int depth) {
+  std::array<int32_t, 256> size{};
+  for (int i = 1; i <= n; ++i) {
+    ++size[static_cast<unsigned char>(UpperChar(dir.Entries[i].Name[static_cast<size_t>(depth)]))];
+  }
+  return size;
+}
+
 // Makes index[1..n] of the entries' names, already split by their first byte
-// as they sort: the entries are read twice in their own order, once for how
-// many names each first byte has and once to put each where its byte's part
-// of the index begins, so no element is moved to split them. Sorts the parts
-// from there; false when two names are equal, as SortDistinctNames.
+// as they sort (or, when all the names begin alike, by the first byte where
+// they part): the entries are read in their own order, once for how many
+// names each byte has and once to put each where its byte's part of the index
+// begins, so no element is moved to split them. Sorts the parts from there;
+// false when two names are equal, as SortDistinctNames.
 bool IndexDistinctNames(DirectoryState& dir, int n) {
   if (dir.SortIndex.size() < static_cast<size_t>(n) + 1) dir.SortIndex.resize(n + 1);
-  std::array<int32_t, 256> size{};
-  for (int i = 1; i <= n; ++i)
-    ++size[static_cast<unsigned char>(UpperChar(dir.Entries[i].Name[0]))];
+  int depth = 0;
+  std::array<int32_t, 256> size = CountBytes(dir, n, depth);
+  if (n > 1 && std::count(size.begin(), size.end(), 0) == 255) {
+    // One first byte for all: the first eight bytes say where they part.
+    uint64_t differ = 0;
+    const uint64_t first = SortWord(dir.Entries[1].Name, 0);
+    for (int i = 2; i <= n; ++i) differ |= SortWord(dir.Entries[i].Name, 0) ^ first;
+    if (differ != 0) {
+      depth = __builtin_clzll(differ) / 8;
+      size = CountBytes(dir, n, depth);
+    }
+  }
   std::array<int32_t, 256> next;
   for (int b = 0, at = 1; b < 256; ++b) {
     next[b] = at;
@@ -323,13 +343,13 @@ bool IndexDistinctNames(DirectoryState& dir, int n) {
   }
   for (int i = 1; i <= n; ++i) {
     const Field& name = dir.Entries[i].Name;
-    dir.SortIndex[next[static_cast<unsigned char>(UpperChar(name[0]))]++] = {
-        name, static_cast<int16_t>(i + 1)};
+    const int b = static_cast<unsigned char>(UpperChar(name[static_cast<size_t>(depth)]));
+    dir.SortIndex[next[b]++] = {name, static_cast<int16_t>(i + 1)};
   }
   bool ties = false;
   RunTable table(std::min(n, kTableRun));
   for (int b = 0, at = 1; b < 256; at += size[b], ++b) {
-    if (size[b] > 1) RadixSort(dir.SortIndex.data() + at, size[b], 1, table, ties);
+    if (size[b] > 1) RadixSort(dir.SortIndex.data() + at, size[b], depth + 1, table, ties);
   }
   return !ties;
 }

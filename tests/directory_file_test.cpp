@@ -360,6 +360,9 @@ TEST(SortIndexByName, GivesExactlyTheExchangeSortsOrder) {
       {"all equal", 300, Names::FewDistinct, 1},
       {"shared beginnings", 3000, Names::SharedBeginnings, 700},
       {"shared beginnings, no ties", 3000, Names::SharedBeginnings},
+      // More names of one first letter than the sort takes through its
+      // table at once: the run is first split where it lies.
+      {"a long run of one letter", 9000, Names::SharedBeginnings},
       {"any bytes", 3000, Names::AnyBytes},
       {"all but the last byte alike", 40, Names::LastByte},
   };
