@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <numeric>
 
 #include "platform/errors.h"
 #include "platform/memory.h"
@@ -54,8 +53,8 @@ uint64_t SortWord(const Field& name, int depth) {
   return NameWordAt(name, kLastWord) << 8 * (depth - kLastWord);
 }
 
-int SortByte(const IndexEntry& element, int depth) {
-  return static_cast<unsigned char>(UpperChar(element.Key[static_cast<size_t>(depth)]));
+int SortByte(const Field& name, int depth) {
+  return static_cast<unsigned char>(UpperChar(name[static_cast<size_t>(depth)]));
 }
 
 SortKey MakeKey(const Field& name) {
@@ -172,19 +171,10 @@ void SortItems(Item* items, Item* spare, int count, const IndexEntry* run, int d
   }
   for (int i = 0; i < count; ++i) spare[next[items[i].window >> shift & 0xFF]++] = items[i];
   std::copy_n(spare, count, items);
+  // A part whose windows are then alike through all eight bytes goes on to
+  // the next eight above.
   for (int b = lowest, at = 0; b <= highest; at += size[b], ++b) {
-    if (size[b] < 2) continue;
-    if (shared + 1 < 8) {
-      SortItems(items + at, spare + at, size[b], run, depth, shared + 1, ties);
-    } else {  // a whole window shared: what is left is in the next eight bytes
-      Item* part = items + at;
-      if (depth + 8 >= kFieldSize) {
-        ties = true;
-        continue;
-      }
-      for (int i = 0; i < size[b]; ++i) part[i].window = SortWord(run[part[i].at].Key, depth + 8);
-      SortItems(part, spare + at, size[b], run, depth + 8, 0, ties);
-    }
+    if (size[b] > 1) SortItems(items + at, spare + at, size[b], run, depth, shared + 1, ties);
   }
 }
 
@@ -232,7 +222,7 @@ void RadixSort(IndexEntry* run, int count, int depth, RunTable& table, bool& tie
     return;
   }
   std::array<int32_t, 256> size{};
-  for (int i = 0; i < count; ++i) ++size[SortByte(run[i], depth)];
+  for (int i = 0; i < count; ++i) ++size[SortByte(run[i].Key, depth)];
   int lowest = 0, highest = 255;
   while (size[lowest] == 0) ++lowest;
   while (size[highest] == 0) --highest;
@@ -247,7 +237,7 @@ void RadixSort(IndexEntry* run, int count, int depth, RunTable& table, bool& tie
     end += size[b];
     while (next[b] < end) {
       IndexEntry carried = run[next[b]];
-      for (int c = SortByte(carried, depth); c != b; c = SortByte(carried, depth)) {
+      for (int c = SortByte(carried.Key, depth); c != b; c = SortByte(carried.Key, depth)) {
         std::swap(carried, run[next[c]++]);
       }
       run[next[b]++] = carried;
@@ -268,19 +258,13 @@ void ExchangeSort(IndexArray& index, int n) {
   };
   std::vector<Item> items(static_cast<size_t>(n) + 1);
   for (int i = 1; i <= n; ++i) items[i] = {MakeKey(index[i].Key), index[i]};
-  const auto less = [](const SortKey& a, const SortKey& b) {
-    for (int w = 0; w < 4; ++w) {
-      if (a[w] != b[w]) return a[w] < b[w];
-    }
-    return false;
-  };
   for (int gap = n + 1; gap > 0; gap /= 2) {
     int bound = n - gap;
     int lastSwap;
     do {
       lastSwap = 0;
       for (int i = 1; i <= bound; ++i) {
-        if (less(items[i + gap].key, items[i].key)) {
+        if (items[i + gap].key < items[i].key) {
           std::swap(items[i], items[i + gap]);
           lastSwap = i;
         }
@@ -304,14 +288,12 @@ bool SortDistinctNames(IndexArray& index, int n) {
   return !ties;
 }
 
-// Sets index[1..n] to the entries' names in their own order, entry i with
-// record number i + 1.
 // How many names of the entries 1..n have each byte as their byte `depth`,
 // as it sorts.
 std::array<int32_t, 256> CountBytes(const DirectoryState& dir, int n, int depth) {
   std::array<int32_t, 256> size{};
   for (int i = 1; i <= n; ++i) {
-    ++size[static_cast<unsigned char>(UpperChar(dir.Entries[i].Name[static_cast<size_t>(depth)]))];
+    ++size[SortByte(dir.Entries[i].Name, depth)];
   }
   return size;
 }
@@ -343,8 +325,7 @@ bool IndexDistinctNames(DirectoryState& dir, int n) {
   }
   for (int i = 1; i <= n; ++i) {
     const Field& name = dir.Entries[i].Name;
-    const int b = static_cast<unsigned char>(UpperChar(name[static_cast<size_t>(depth)]));
-    dir.SortIndex[next[b]++] = {name, static_cast<int16_t>(i + 1)};
+    dir.SortIndex[next[SortByte(name, depth)]++] = {name, static_cast<int16_t>(i + 1)};
   }
   bool ties = false;
   RunTable table(std::min(n, kTableRun));
@@ -354,6 +335,8 @@ bool IndexDistinctNames(DirectoryState& dir, int n) {
   return !ties;
 }
 
+// Sets index[1..n] to the entries' names in their own order, entry i with
+// record number i + 1.
 void IndexInFileOrder(DirectoryState& dir, int n) {
   if (dir.SortIndex.size() < static_cast<size_t>(n) + 1) dir.SortIndex.resize(n + 1);
   for (int i = 1; i <= n; ++i) {

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "calls/clock.h"
 #include "calls/delay.h"
