@@ -61,6 +61,16 @@ SortKey MakeKey(const Field& name) {
   return {NameWordAt(name, 0), NameWordAt(name, 8), NameWordAt(name, 16), NameWordAt(name, 24)};
 }
 
+// The exchange passes' innermost step, spelled out word by word (the arrays'
+// own comparison goes through a three-way one, and a loop here is kept as
+// one).
+bool KeyLess(const SortKey& a, const SortKey& b) {
+  if (a[0] != b[0]) return a[0] < b[0];
+  if (a[1] != b[1]) return a[1] < b[1];
+  if (a[2] != b[2]) return a[2] < b[2];
+  return a[3] < b[3];
+}
+
 // Whether name a sorts before name b, both known to agree before `depth`.
 bool NameLess(const Field& a, const Field& b, int depth) {
   for (; depth < kFieldSize; depth += 8) {
@@ -135,7 +145,7 @@ void InsertionSort(Item* items, int count, const IndexEntry* run, int depth, boo
 // `shared`: a most-significant-byte radix sort of the windows, which steps
 // over the bytes they all share at once. Items whose windows are all equal
 // are given the next eight bytes of their names. Sets `ties` when two names
-// are equal.
+// are equal, and then stops: the order is of no use any more.
 void SortItems(Item* items, Item* spare, int count, const IndexEntry* run, int depth, int shared,
                bool& ties) {
   if (count <= kFewItems) {
@@ -173,34 +183,40 @@ void SortItems(Item* items, Item* spare, int count, const IndexEntry* run, int d
   std::copy_n(spare, count, items);
   // A part whose windows are then alike through all eight bytes goes on to
   // the next eight above.
-  for (int b = lowest, at = 0; b <= highest; at += size[b], ++b) {
+  for (int b = lowest, at = 0; b <= highest && !ties; at += size[b], ++b) {
     if (size[b] > 1) SortItems(items + at, spare + at, size[b], run, depth, shared + 1, ties);
+  }
+}
+
+// Puts run[items[i].*from] at place i, for i in [0, count), where the run
+// lies: each cycle of the permutation is followed once, one element held
+// aside, so every element moves once. Leaves items[i].*from == i.
+template <class T>
+void Permute(IndexEntry* run, T* items, int32_t T::*from, int count) {
+  for (int start = 0; start < count; ++start) {
+    if (items[start].*from == start) continue;
+    const IndexEntry held = run[start];
+    int place = start;
+    while (items[place].*from != start) {
+      const int next = items[place].*from;
+      run[place] = run[next];
+      items[place].*from = place;
+      place = next;
+    }
+    run[place] = held;
+    items[place].*from = place;
   }
 }
 
 // Sorts a run of at most kTableRun elements whose names share their first
 // `depth` bytes, through the table: the elements are moved once, when their
-// order is known.
+// order is known (not at all when two names are equal).
 void SortRun(IndexEntry* run, int count, int depth, RunTable& table, bool& ties) {
   Item* items = table.items.get();
   depth = SharedBytes(run, count, depth);
   for (int i = 0; i < count; ++i) items[i] = {SortWord(run[i].Key, depth), i};
   SortItems(items, table.spare.get(), count, run, depth, 0, ties);
-  // Place i takes the element at items[i].at: each cycle of that is followed
-  // once, one element held aside, so every element moves once.
-  for (int start = 0; start < count; ++start) {
-    if (items[start].at == start) continue;
-    const IndexEntry held = run[start];
-    int place = start;
-    while (items[place].at != start) {
-      const int from = items[place].at;
-      run[place] = run[from];
-      items[place].at = place;
-      place = from;
-    }
-    run[place] = held;
-    items[place].at = place;
-  }
+  if (!ties) Permute(run, items, &Item::at, count);
 }
 
 // Sorts run[0..count) by name where it lies, from `depth` (the bytes before
@@ -209,8 +225,9 @@ void SortRun(IndexEntry* run, int count, int depth, RunTable& table, bool& ties)
 // byte's part of the run, stepping over the bytes the whole run shares at
 // once (the common beginnings of names, a surname or "Person ", cost one
 // pass, not one per byte); the parts, once short, are sorted through the
-// table. Equal names end next to each other in no particular order, and set
-// `ties`.
+// table. Two equal names set `ties`, and the sort stops there, the run in no
+// useful order: with equal names only the exchange passes can say where
+// each stays.
 void RadixSort(IndexEntry* run, int count, int depth, RunTable& table, bool& ties) {
   if (count <= kTableRun) {
     SortRun(run, count, depth, table, ties);
@@ -243,28 +260,28 @@ void RadixSort(IndexEntry* run, int count, int depth, RunTable& table, bool& tie
       run[next[b]++] = carried;
     }
   }
-  for (int b = lowest, at = 0; b <= highest; at += size[b], ++b) {
+  for (int b = lowest, at = 0; b <= highest && !ties; at += size[b], ++b) {
     if (size[b] > 1) RadixSort(run + at, size[b], depth + 1, table, ties);
   }
 }
 
 // The decreasing-gap exchange sort on index[1..n], by name. The keys are
-// moved with their elements, not looked up: the passes compare the same
-// elements many times over.
+// moved with where their elements stand, not looked up: the passes compare
+// the same elements many times over. The elements move once, at the end.
 void ExchangeSort(IndexArray& index, int n) {
-  struct Item {
+  struct Keyed {
     SortKey key;
-    IndexEntry element;
+    int32_t at;  // the element's place in index[1..n], from 0
   };
-  std::vector<Item> items(static_cast<size_t>(n) + 1);
-  for (int i = 1; i <= n; ++i) items[i] = {MakeKey(index[i].Key), index[i]};
+  std::vector<Keyed> items(static_cast<size_t>(n) + 1);
+  for (int i = 1; i <= n; ++i) items[i] = {MakeKey(index[i].Key), i - 1};
   for (int gap = n + 1; gap > 0; gap /= 2) {
     int bound = n - gap;
     int lastSwap;
     do {
       lastSwap = 0;
       for (int i = 1; i <= bound; ++i) {
-        if (items[i + gap].key < items[i].key) {
+        if (KeyLess(items[i + gap].key, items[i].key)) {
           std::swap(items[i], items[i + gap]);
           lastSwap = i;
         }
@@ -272,7 +289,7 @@ void ExchangeSort(IndexArray& index, int n) {
       bound = lastSwap;
     } while (lastSwap != 0);
   }
-  for (int i = 1; i <= n; ++i) index[i] = items[i].element;
+  Permute(index.data() + 1, items.data() + 1, &Keyed::at, n);
 }
 
 // Sorts index[1..n] by name as the exchange passes would, where it lies, when
@@ -329,7 +346,7 @@ bool IndexDistinctNames(DirectoryState& dir, int n) {
   }
   bool ties = false;
   RunTable table(std::min(n, kTableRun));
-  for (int b = 0, at = 1; b < 256; at += size[b], ++b) {
+  for (int b = 0, at = 1; b < 256 && !ties; at += size[b], ++b) {
     if (size[b] > 1) RadixSort(dir.SortIndex.data() + at, size[b], depth + 1, table, ties);
   }
   return !ties;
