@@ -208,14 +208,8 @@ bool Terminal::Create(std::string& error) {
       depth_ = ColourDepth::Eight;
       assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     }
-    const int colours = depth_ == ColourDepth::Sixteen ? 16 : 8;
-    for (int back = 0; back < 8 && depth_ != ColourDepth::None; ++back) {
-      for (int fore = 0; fore < colours; ++fore) {
-        const int pair = PairOf(fore, back, depth_);
-        if (pair != 0)
-          init_pair(static_cast<short>(pair), static_cast<short>(fore), static_cast<short>(back));
-      }
-    }
+    // The pairs themselves are made as cells first need them (see UsePair):
+    // a screen uses a few of the 128.
   }
 
   const char* style = tigetstr("Ss");
@@ -320,6 +314,17 @@ void Terminal::DrawNotice() {
   noticeCols_ = COLS;
 }
 
+short Terminal::UsePair(int fore, int back) {
+  const int pair = PairOf(fore, back, depth_);
+  if (pair != 0 && !pairsMade_[static_cast<size_t>(pair)]) {
+    const int foreMask = depth_ == ColourDepth::Sixteen ? 15 : 7;
+    init_pair(static_cast<short>(pair), static_cast<short>(fore & foreMask),
+              static_cast<short>(back & 7));
+    pairsMade_[static_cast<size_t>(pair)] = true;
+  }
+  return static_cast<short>(pair);
+}
+
 void Terminal::DrawSpan(const ScreenImage& image, const Span& span) {
   std::vector<cchar_t> cells(static_cast<size_t>(span.length) + 1);
   for (int i = 0; i < span.length; ++i) {
@@ -328,7 +333,7 @@ void Terminal::DrawSpan(const ScreenImage& image, const Span& span) {
     wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), 0};
     if (look.hidden) glyph[0] = L' ';
     setcchar(&cells[static_cast<size_t>(i)], glyph, AttributesOf(look),
-             static_cast<short>(PairOf(look.fore, look.back, depth_)), nullptr);
+             UsePair(look.fore, look.back), nullptr);
   }
   // Written in place: no control processing, no wrap, the cursor stays.
   mvadd_wchnstr(span.row - 1, span.col - 1, cells.data(), span.length);

@@ -9,6 +9,7 @@
 
 #include <termios.h>
 
+#include <bitset>
 #include <deque>
 #include <optional>
 #include <string>
@@ -83,6 +84,8 @@ class Terminal {
   void Send(const char* sequence);
   void DrawNotice();
   void DrawSpan(const ScreenImage& image, const Span& span);
+  // The colour pair of a cell's colours, made the first time it is used.
+  short UsePair(int fore, int back);
   void PlaceCursor(const Screen& screen);
   void TakeMouseEvents(Pointer& pointer, bool seen);
 
@@ -94,6 +97,7 @@ class Terminal {
   int inFd_ = -1;
   int outFd_ = -1;
   ColourDepth depth_ = ColourDepth::None;
+  std::bitset<256> pairsMade_;  // the colour pairs given to ncurses so far
   bool mouseOn_ = false;
   bool motion_ = false;                // any-event tracking turned on
   const char* cursorStyle_ = nullptr;  // DECSCUSR (terminfo Ss), when there is one
