@@ -61,9 +61,9 @@ SortKey MakeKey(const Field& name) {
   return {NameWordAt(name, 0), NameWordAt(name, 8), NameWordAt(name, 16), NameWordAt(name, 24)};
 }
 
-// The exchange passes' innermost step, spelled out word by word (the arrays'
-// own comparison goes through a three-way one, and a loop here is kept as
-// one).
+// The exchange passes' innermost step, spelled out word by word: the arrays'
+// own comparison goes through a three-way one, and a loop over the words is
+// compiled as a loop, both much slower in the passes.
 bool KeyLess(const SortKey& a, const SortKey& b) {
   if (a[0] != b[0]) return a[0] < b[0];
   if (a[1] != b[1]) return a[1] < b[1];
@@ -100,8 +100,8 @@ int SharedBytes(const IndexEntry* run, int count, int depth) {
 
 // A run of the index this long or shorter is sorted through a small table of
 // its elements' next eight bytes, so that the elements themselves move only
-// once; a longer run is first split where it lies. The table and the copy it
-// needs stay within the processor's nearer caches.
+// once; a longer run is first split where it lies. The table stays within
+// the processor's nearer caches.
 constexpr int kTableRun = 4096;
 // A part of a table this short is put in order by insertion.
 constexpr int kFewItems = 16;
