@@ -123,11 +123,6 @@ void EntryArray::push_back(const DirEntry& entry) {
   resize(size_ + 1, entry);
 }
 
-DirEntry& EntryArray::emplace_back() {
-  resize(size_ + 1);
-  return back();
-}
-
 bool EntryArray::ViewRecords(const HostFile& file, size_t count) {
   size_ = 0;
   if (!kEntriesAreRecords || count > capacity_ || data_ == nullptr) return false;

@@ -47,17 +47,10 @@ class EntryArray {
   ~EntryArray();
 
   size_t size() const { return size_; }
-  size_t capacity() const { return capacity_; }
-  bool empty() const { return size_ == 0; }
   DirEntry* data() { return data_; }
   const DirEntry* data() const { return data_; }
   DirEntry& operator[](size_t k) { return data_[k]; }
   const DirEntry& operator[](size_t k) const { return data_[k]; }
-  DirEntry* begin() { return data_; }
-  DirEntry* end() { return data_ + size_; }
-  const DirEntry* begin() const { return data_; }
-  const DirEntry* end() const { return data_ + size_; }
-  DirEntry& back() { return data_[size_ - 1]; }
 
   void clear() { size_ = 0; }
   void reserve(size_t room);
@@ -66,7 +59,6 @@ class EntryArray {
   void resize(size_t count, const DirEntry& value);
   void assign(size_t count, const DirEntry& value);
   void push_back(const DirEntry& entry);
-  DirEntry& emplace_back();
 
   // Makes the array the file's first `count` records, taken where they lie
   // (see ViewFileInBlock): nothing is read until an entry is looked at, and an

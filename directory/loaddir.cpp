@@ -122,6 +122,18 @@ struct RunTable {
         spare(std::make_unique_for_overwrite<Item[]>(static_cast<size_t>(longest))) {}
 };
 
+// Where each byte's part of a run begins, the parts of the bytes lowest to
+// highest laid out in order from place `first`, each as long as its count.
+std::array<int32_t, 256> PartStarts(const std::array<int32_t, 256>& size, int lowest, int highest,
+                                    int first) {
+  std::array<int32_t, 256> next;
+  for (int b = lowest, at = first; b <= highest; ++b) {
+    next[b] = at;
+    at += size[b];
+  }
+  return next;
+}
+
 // Sorts a few items on their windows, and on the rest of their names (from
 // depth + 8) where those are equal. Sets `ties` when two names are equal.
 void InsertionSort(Item* items, int count, const IndexEntry* run, int depth, bool& ties) {
@@ -174,11 +186,7 @@ void SortItems(Item* items, Item* spare, int count, const IndexEntry* run, int d
     lowest = std::min(lowest, b);
     highest = std::max(highest, b);
   }
-  std::array<int32_t, 256> next;
-  for (int b = lowest, at = 0; b <= highest; ++b) {
-    next[b] = at;
-    at += size[b];
-  }
+  std::array<int32_t, 256> next = PartStarts(size, lowest, highest, 0);
   for (int i = 0; i < count; ++i) spare[next[items[i].window >> shift & 0xFF]++] = items[i];
   std::copy_n(spare, count, items);
   // A part whose windows are then alike through all eight bytes goes on to
@@ -243,11 +251,7 @@ void RadixSort(IndexEntry* run, int count, int depth, RunTable& table, bool& tie
   int lowest = 0, highest = 255;
   while (size[lowest] == 0) ++lowest;
   while (size[highest] == 0) --highest;
-  std::array<int32_t, 256> next;
-  for (int b = lowest, at = 0; b <= highest; ++b) {
-    next[b] = at;
-    at += size[b];
-  }
+  std::array<int32_t, 256> next = PartStarts(size, lowest, highest, 0);
   // Each element out of place is carried round its cycle: it takes the next
   // free place of its own byte, and the element found there is carried on.
   for (int b = lowest, end = 0; b <= highest; ++b) {
@@ -335,11 +339,7 @@ bool IndexDistinctNames(DirectoryState& dir, int n) {
       size = CountBytes(dir, n, depth);
     }
   }
-  std::array<int32_t, 256> next;
-  for (int b = 0, at = 1; b < 256; ++b) {
-    next[b] = at;
-    at += size[b];
-  }
+  std::array<int32_t, 256> next = PartStarts(size, 0, 255, 1);
   for (int i = 1; i <= n; ++i) {
     const Field& name = dir.Entries[i].Name;
     dir.SortIndex[next[SortByte(name, depth)]++] = {name, static_cast<int16_t>(i + 1)};

@@ -29,9 +29,9 @@ class HostFile;
 // the heap, a file that cannot be mapped): what the block held is then lost.
 bool ViewFileInBlock(void* block, size_t blockBytes, const HostFile& file, size_t bytes);
 
-// The allocator of the directory's arrays: memory from AllocateLarge, and
-// elements made without a value left as they are instead of zeroed, so that a
-// file read straight into a resized array writes each page once.
+// The allocator of the directory's index: memory from AllocateLarge, and
+// elements made without a value default-initialised instead of zeroed, so that
+// an array resized and then filled element by element is not cleared first.
 template <class T>
 struct LargeArrayAllocator {
   using value_type = T;
