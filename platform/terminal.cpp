@@ -214,9 +214,20 @@ bool Terminal::Create(std::string& error) {
 
   const char* style = tigetstr("Ss");
   if (Usable(style)) cursorStyle_ = style;
+  LeaveFirstRun();
   StartMouse();
   redrawAll_ = true;
   return true;
+}
+
+// Until a screen has once been given back and taken up again, ncurses flushes
+// its output at every cursor movement: each screen line of an update becomes
+// a write of its own (some 25 system calls, and as many packets over a remote
+// link, where one would do). One give-back and update, before anything has
+// been drawn, ends that state; the blank screen it clears shows nothing.
+void Terminal::LeaveFirstRun() {
+  endwin();
+  doupdate();
 }
 
 // What gives the terminal back when there is no time for ncurses, from the

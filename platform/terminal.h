@@ -78,6 +78,7 @@ class Terminal {
   const Caps& Describe();
   bool Create(std::string& error);
   void Resume();
+  void LeaveFirstRun();
   void StartMouse();
   std::string RestoreBytes() const;
   void ArmCrashRestore();

@@ -133,10 +133,12 @@ shows "Please enlarge" && fail "the notice stayed after the terminal grew"
 
 # --- Hand-over ------------------------------------------------------------
 # A program that is not there: the terminal is not given back meanwhile.
+before=$(stat -c %s "$work/out.log")
 tm send-keys -t probe m
 expect_row 6 "EXEC 53"
 expect_row 1 "GLYPHS: ☺←• ⌂♪◙○█"
-grep -qF "${ESC}[?1049l" "$work/out.log" && fail "the terminal was given back for a missing program"
+tail -c +$((before + 1)) "$work/out.log" | grep -qF "${ESC}[?1049l" &&
+  fail "the terminal was given back for a missing program"
 
 # --- Quitting ---------------------------------------------------------------
 tm send-keys -t probe q
