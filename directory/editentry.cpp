@@ -153,6 +153,8 @@ void StoreEntry(Editor& ed) {
   DirectoryState& dir = ed.dir;
   int16_t target = ed.entry;
   if (ed.mode != Mode::Edit) target = dir.RecordCount++;
+  // The room past the entries in use is not kept as elements.
+  if (static_cast<size_t>(target) >= dir.Entries.size()) dir.Entries.resize(target + 1);
   dir.Entries[target] = ed.buffer;
   RebuildIndex(dir);
   dir.RecordBuffer = EncodeEntry(ed.buffer);

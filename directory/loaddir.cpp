@@ -414,6 +414,13 @@ void EmptyArrays(DirectoryState& dir) {
   dir.SortIndex.reserve(room);
 }
 
+// Elements 0 and 1 of both arrays exist, blank unless in use, whatever the
+// file held.
+void KeepFirstElements(DirectoryState& dir) {
+  if (dir.Entries.size() < 2) dir.Entries.resize(2, BlankEntry());
+  if (dir.SortIndex.size() < 2) dir.SortIndex.resize(2, IndexEntry{BlankField(), 0});
+}
+
 // Fills the arrays up to their full size with blank elements.
 void FillArrays(DirectoryState& dir) {
   const size_t room = static_cast<size_t>(dir.SizeLimit) + 2;
@@ -430,8 +437,7 @@ void ReserveDirectory(DirectoryState& dir) {
 
 void ReserveDirectoryRoom(DirectoryState& dir) {
   EmptyArrays(dir);
-  dir.Entries.resize(2, BlankEntry());
-  dir.SortIndex.resize(2, IndexEntry{BlankField(), 0});
+  KeepFirstElements(dir);
 }
 
 void LoadDirectory(Ui& ui, DirectoryState& dir) {
@@ -445,9 +451,9 @@ void LoadDirectory(Ui& ui, DirectoryState& dir) {
                        " records in file read in because of SIZE: parameter.",
                    0);
   }
-  // Each element is written once: the entries read, then blanks for the
-  // room left (writing blanks first and the entries over them would touch
-  // every page of these megabytes twice).
+  // Only the elements in use are written: the room left is touched when
+  // entries are added (blanks written over it first would cost a page fault
+  // for every 4 KB of it, 6 MB for a room of 32,500 entries).
   EmptyArrays(dir);
   dir.SortIndex.push_back(IndexEntry{BlankField(), 0});
   dir.UnreadableRecords = 0;
@@ -456,7 +462,7 @@ void LoadDirectory(Ui& ui, DirectoryState& dir) {
     ReadEntries(ui, dir, 2, dir.RecordCount);
   }
   RebuildIndex(dir);
-  FillArrays(dir);
+  KeepFirstElements(dir);
   if (dir.UnreadableRecords > 0) {
     PressAnyKeyBox(ui,
                    "Unable to read" + NumberText(dir.UnreadableRecords) +

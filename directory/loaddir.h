@@ -14,8 +14,8 @@ namespace korva {
 void ReserveDirectory(DirectoryState& dir);
 
 // Allocates the same room but fills only elements 0 and 1, leaving the rest of
-// the memory untouched until LoadDirectory fills it (at start-up, before any
-// file is loaded).
+// the memory untouched until entries are read or added (at start-up, before
+// any file is loaded).
 void ReserveDirectoryRoom(DirectoryState& dir);
 
 // Reads the entries of the open file (at most SizeLimit - 1 of them, telling the

@@ -233,7 +233,7 @@ TEST_F(LargeDirectory, LoadsAsTheFileHoldsIt) {
   for (int k = 1; k <= kEntries; ++k) ASSERT_EQ(InMemory(k), OnDisk(k)) << "entry " << k;
   const Record blank = EncodeEntry(BlankEntry());
   EXPECT_EQ(InMemory(0), std::string(blank.begin(), blank.end()));
-  EXPECT_EQ(FieldText(dir.Entries[kEntries + 1].Name), "");  // room for adds is blank
+  EXPECT_EQ(dir.Entries.size(), static_cast<size_t>(kEntries + 1));  // room for adds left unfilled
   EXPECT_EQ(std::string(dir.RecordBuffer.begin(), dir.RecordBuffer.end()), OnDisk(kEntries));
   EXPECT_EQ(DisplayName(dir, 1), "Name 0");
   EXPECT_EQ(dir.UnreadableRecords, 0);

@@ -137,6 +137,7 @@ TEST_F(Update, AddingWritesEachSavedEntryAtTheEndAndOpensTheNext) {
   EXPECT_EQ(FieldText(jones.Note), "new");
   EXPECT_EQ(jones.Reserved, 0);
   EXPECT_EQ(dir.RecordCount, 5);
+  EXPECT_EQ(dir.Entries.size(), 5u);  // the entries added are elements, not just memory
   EXPECT_EQ(ListNames(), (std::vector<std::string>{"Adams", "Baker", "jones", "smith"}));
   EXPECT_EQ(dir.SelectedEntry, 0);  // QUIT: no reload, the entries are in memory already
 }
