@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <span>
 #include <string>
 
 #include "directory/dirfile.h"
@@ -35,9 +36,13 @@ constexpr Sample kSamples[] = {
     {"Weather Line", "", "", "", "555-0108", "Recorded forecast"},
 };
 
+void Append(std::string& bytes, const korva::Record& r) {
+  bytes.append(reinterpret_cast<const char*>(r.data()), r.size());
+}
+
 // `count` entries named after a scrambled serial number, so that no two names
 // are equal and the file is in no name order.
-void WriteMany(std::ofstream& out, long count) {
+void AddMany(std::string& bytes, long count) {
   const char* const family[] = {"Smith",     "Okafor", "Chen",  "Lindqvist", "Moreau",   "Patel",
                                 "Fernandes", "Adams",  "Jones", "Nakamura",  "Kowalski", "Silva"};
   for (long i = 0; i < count; ++i) {
@@ -48,8 +53,7 @@ void WriteMany(std::ofstream& out, long count) {
     korva::SetField(e.Addr2, "Brookfield");
     korva::SetField(e.Phone, "555-" + std::to_string(1000 + n % 9000));
     korva::SetField(e.Note, "Generated entry");
-    korva::Record r = korva::EncodeEntry(e);
-    out.write(reinterpret_cast<const char*>(r.data()), r.size());
+    Append(bytes, korva::EncodeEntry(e));
   }
 }
 
@@ -65,19 +69,16 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mksample: COUNT must be 1 to 32766\n");
     return 2;
   }
-  std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
   korva::Record header;
   header.fill(' ');
   const char* texts[] = {korva::kIdText, korva::kIdLine2, korva::kIdLine3};
   for (int i = 0; i < 3; ++i) {
     std::memcpy(header.data() + i * korva::kFieldSize, texts[i], std::strlen(texts[i]));
   }
-  out.write(reinterpret_cast<const char*>(header.data()), header.size());
-  if (count > 0) {
-    WriteMany(out, count);
-    return out.good() ? 0 : 1;
-  }
-  for (const Sample& s : kSamples) {
+  std::string bytes;
+  Append(bytes, header);
+  if (count > 0) AddMany(bytes, count);
+  for (const Sample& s : count > 0 ? std::span<const Sample>() : std::span(kSamples)) {
     korva::DirEntry e = korva::BlankEntry();
     korva::SetField(e.Name, s.name);
     korva::SetField(e.Addr1, s.addr1);
@@ -85,8 +86,13 @@ int main(int argc, char** argv) {
     korva::SetField(e.Addr3, s.addr3);
     korva::SetField(e.Phone, s.phone);
     korva::SetField(e.Note, s.note);
-    korva::Record r = korva::EncodeEntry(e);
-    out.write(reinterpret_cast<const char*>(r.data()), r.size());
+    Append(bytes, korva::EncodeEntry(e));
   }
+  // The file is written in one piece, as korvadir and kv63's rewrite write a
+  // directory: the page cache then holds it as it holds any file copied or
+  // read from disk, in large blocks, not in the 8 KB pieces of a stream's
+  // buffer, which cost the program that maps it more page-table work.
+  std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return out.good() ? 0 : 1;
 }
