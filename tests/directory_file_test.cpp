@@ -51,12 +51,7 @@ struct DirectoryFixture : testing::UiTest {
     ReserveDirectory(dir);
     LoadDirectory(ui, dir);
   }
-  std::vector<std::string> Names() const {
-    const ListItems items = DisplayNames(dir);
-    std::vector<std::string> names;
-    for (size_t i = 0; i < items.size(); ++i) names.emplace_back(items.at(i));
-    return names;
-  }
+  std::vector<std::string> Names() const { return testing::Texts(DisplayNames(dir)); }
 };
 
 struct OpenCase {

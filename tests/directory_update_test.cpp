@@ -97,12 +97,7 @@ struct Update : testing::UiTest {
     for (const DirEntry& e : OnDisk()) names.push_back(FieldText(e.Name));
     return names;
   }
-  std::vector<std::string> ListNames() const {
-    const ListItems items = DisplayNames(dir);
-    std::vector<std::string> names;
-    for (size_t i = 0; i < items.size(); ++i) names.emplace_back(items.at(i));
-    return names;
-  }
+  std::vector<std::string> ListNames() const { return testing::Texts(DisplayNames(dir)); }
 };
 
 std::string WithReserved(std::string bytes, int entry, int16_t reserved) {

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "main/errtrap.h"
 #include "setup/palette.h"
 #include "setup/settings.h"
 #include "tests/fake_platform.h"
+#include "ui/poplist.h"
 #include "ui/ui.h"
 
 namespace korva::testing {
@@ -31,6 +35,13 @@ class UiTest : public ::testing::Test, public UiBench {
 inline bool IsWarble(const PlayedSound& s) {
   return s.tones.size() == 3 && s.tones[0].hz == 1000 && s.tones[1].hz == 1500 &&
          s.tones[2].hz == 500;
+}
+
+// The texts of a list's items, in order.
+inline std::vector<std::string> Texts(const ListItems& items) {
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < items.size(); ++i) texts.emplace_back(items.at(i));
+  return texts;
 }
 
 }  // namespace korva::testing
