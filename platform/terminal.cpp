@@ -224,7 +224,9 @@ bool Terminal::Create(std::string& error) {
 // its output at every cursor movement: each screen line of an update becomes
 // a write of its own (some 25 system calls, and as many packets over a remote
 // link, where one would do). One give-back and update, before anything has
-// been drawn, ends that state; the blank screen it clears shows nothing.
+// been drawn, ends that state; the blank screen it clears shows nothing. The
+// give-back's carriage return leaves the shell's cursor at the start of its
+// line, which is where a shell leaves it for a program it starts.
 void Terminal::LeaveFirstRun() {
   endwin();
   doupdate();

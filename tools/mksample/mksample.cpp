@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <span>
 #include <string>
 
 #include "directory/dirfile.h"
@@ -57,6 +56,20 @@ void AddMany(std::string& bytes, long count) {
   }
 }
 
+// The dozen entries of the sample directory.
+void AddSamples(std::string& bytes) {
+  for (const Sample& s : kSamples) {
+    korva::DirEntry e = korva::BlankEntry();
+    korva::SetField(e.Name, s.name);
+    korva::SetField(e.Addr1, s.addr1);
+    korva::SetField(e.Addr2, s.addr2);
+    korva::SetField(e.Addr3, s.addr3);
+    korva::SetField(e.Phone, s.phone);
+    korva::SetField(e.Note, s.note);
+    Append(bytes, korva::EncodeEntry(e));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -77,20 +90,13 @@ int main(int argc, char** argv) {
   }
   std::string bytes;
   Append(bytes, header);
-  if (count > 0) AddMany(bytes, count);
-  for (const Sample& s : count > 0 ? std::span<const Sample>() : std::span(kSamples)) {
-    korva::DirEntry e = korva::BlankEntry();
-    korva::SetField(e.Name, s.name);
-    korva::SetField(e.Addr1, s.addr1);
-    korva::SetField(e.Addr2, s.addr2);
-    korva::SetField(e.Addr3, s.addr3);
-    korva::SetField(e.Phone, s.phone);
-    korva::SetField(e.Note, s.note);
-    Append(bytes, korva::EncodeEntry(e));
+  if (count > 0) {
+    AddMany(bytes, count);
+  } else {
+    AddSamples(bytes);
   }
-  // The file is written in one piece, as korvadir and kv63's rewrite write a
-  // directory: the page cache then holds it as it holds any file copied or
-  // read from disk, in large blocks, not in the 8 KB pieces of a stream's
+  // The file is written in one piece, as korvadir writes an import: the page
+  // cache then holds it in large blocks, not in the 8 KB pieces of a stream's
   // buffer, which cost the program that maps it more page-table work.
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
