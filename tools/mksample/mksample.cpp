@@ -4,7 +4,6 @@
 //   mksample FILE.DIR [COUNT]
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -82,14 +81,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "mksample: COUNT must be 1 to 32766\n");
     return 2;
   }
-  korva::Record header;
-  header.fill(' ');
-  const char* texts[] = {korva::kIdText, korva::kIdLine2, korva::kIdLine3};
-  for (int i = 0; i < 3; ++i) {
-    std::memcpy(header.data() + i * korva::kFieldSize, texts[i], std::strlen(texts[i]));
-  }
   std::string bytes;
-  Append(bytes, header);
+  Append(bytes, korva::NewHeaderRecord());
   if (count > 0) {
     AddMany(bytes, count);
   } else {
