@@ -12,6 +12,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq || true
-  $sudo apt-get install -y -qq "${missing[@]}"
+  # Another install may hold the package manager's lock for a while; wait for it.
+  apt=(apt-get -o DPkg::Lock::Timeout=600)
+  $sudo "${apt[@]}" update -qq || true
+  $sudo "${apt[@]}" install -y -qq "${missing[@]}"
 fi
