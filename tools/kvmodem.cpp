@@ -44,6 +44,7 @@
 #include <string>
 
 #include "tools/kvmodem_hayes.h"
+#include "ui/ui.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ using kvmodem::Millis;
 
 constexpr const char* kUsage =
     "Usage: kvmodem --link PATH [--script FILE] [--log FILE] [--fast | --delay-scale F]\n"
+    "       kvmodem --help | --version\n"
     "\n"
     "A simulated Hayes modem on a pseudo-terminal. PATH becomes a symbolic link to\n"
     "the terminal; open it as a serial port. Ends on SIGTERM, SIGINT or SIGHUP.\n"
@@ -62,6 +64,7 @@ constexpr const char* kUsage =
     "  --fast            the far end answers ten times sooner\n"
     "  --delay-scale F   multiply every reply delay by F (0 answers at once)\n"
     "  --help            show this text\n"
+    "  --version         show the version\n"
     "\n"
     "Built-in dial rules, by the last digit of the number dialed:\n"
     "  0-3 RINGING after 2 s, then the far end keeps ringing\n"
@@ -144,6 +147,9 @@ Options ParseOptions(int argc, char** argv) {
     };
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
+      std::exit(0);
+    } else if (arg == "--version") {
+      std::printf("kvmodem (KORVA) %s\n", korva::kProgramVersion);
       std::exit(0);
     } else if (arg == "--link") {
       o.link = next();
