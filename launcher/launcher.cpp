@@ -10,6 +10,9 @@ namespace korva {
 namespace {
 
 constexpr const char* kMainProgramName = "kv63";
+// The installed images, relative to the directory the installed korva is in;
+// the build gives the way there for the layout it installs.
+constexpr const char* kInstalledImages = KORVA_INSTALLED_IMAGES;
 constexpr double kDay = 86400;
 
 // Step 1: what both sequences start from.
@@ -110,7 +113,7 @@ bool LoadTitleImage(Launcher& k, ScreenImage& image, const std::string& fileName
   if (found >= 0) return ReadScreenImage(k.os, k.search.entries[found] + fileName, image);
   SearchList installed;
   installed.entries[0] = k.os.ProgramDir();
-  installed.entries[1] = k.os.ProgramDir() + "../share/korva/";
+  installed.entries[1] = k.os.ProgramDir() + kInstalledImages;
   installed.count = 2;
   return LoadScreenImage(k.os, installed, image, fileName);
 }

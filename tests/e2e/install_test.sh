@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # An installation as a user gets it: `cmake --install` into a scratch prefix
-# gives programs that find each other and the title images, and man pages that
-# man reads without a warning; `korva /FAST` runs from there in tmux through
-# kv63 and back. `cpack -G DEB` makes a package that declares the shared
-# libraries its programs use.
+# gives programs that find each other and the title images, compressed man
+# pages that man reads without a warning, and the desktop entry; `korva /FAST`
+# runs from there in tmux through kv63 and back. The static programs are
+# hardened position-independent ones, and cpack refuses to package them (the
+# package is made and checked by package_test.sh).
 source "$(dirname "$0")/lib.sh"
 
 build=$(cd "$bin/.." && pwd)
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "cmake --install failed"
 
-for f in bin/korva bin/kv63 bin/kvmodem share/man/man1/korva.1 share/man/man1/kv63.1 \
-  share/man/man1/kvmodem.1; do
+for f in bin/korva bin/kv63 bin/kvmodem bin/korvadir share/applications/korva.desktop \
+  share/doc/korva/copyright share/doc/korva/changelog.Debian.gz; do
   [ -s "$prefix/$f" ] || fail "not installed: $f"
 done
 for n in 1 2 3; do
@@ -25,8 +26,9 @@ b = open(sys.argv[1], "rb").read()
 sys.exit(0 if any(a >= 128 for a in b[1::2]) else 1)
 PY
 
-for page in korva kv63 kvmodem; do
-  text=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$prefix/share/man/man1/$page.1" 2>"$work/man.err")
+for page in korva kv63 kvmodem korvadir; do
+  [ -s "$prefix/share/man/man1/$page.1.gz" ] || { fail "not installed: $page.1.gz"; continue; }
+  text=$(MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$prefix/share/man/man1/$page.1.gz" 2>"$work/man.err")
   [ -s "$work/man.err" ] && fail "man $page: $(cat "$work/man.err")"
   grep -qE "^NAME" <<<"$text" || fail "man $page: no NAME section"
   grep -qF "$page" <<<"$text" || fail "man $page does not name $page"
@@ -47,29 +49,21 @@ keys Enter
 expect_screen "Thank you for calling with KORVA. Goodbye!"
 expect_ended 0
 
-# The Debian package: its files under /usr and the libraries it needs.
-if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
-  (cd "$build" && cpack -G DEB -B "$work/pkg") >"$work/cpack.log" 2>&1 || fail "cpack failed: $(tail -5 "$work/cpack.log")"
-  deb=$(ls "$work"/pkg/*.deb 2>/dev/null | head -1)
-  if [ -n "$deb" ]; then
-    depends=$(dpkg-deb -f "$deb" Depends)
-    # Programs linked statically carry ncurses in them; shared ones need it declared.
-    if readelf -l "$build/bin/kv63" | grep -q INTERP; then
-      grep -q "libncursesw6\|libtinfo6" <<<"$depends" || fail "the package does not declare ncurses: '$depends'"
-    fi
-    grep -q "libc6" <<<"$depends" || fail "the package does not declare libc6: '$depends'"
-    contents=$(dpkg-deb -c "$deb")
-    for f in ./usr/bin/korva ./usr/bin/kv63 ./usr/bin/kvmodem ./usr/share/korva/KORVA1.BIN \
-      ./usr/share/korva/KORVA3.BIN ./usr/share/man/man1/korva.1; do
-      grep -qF " $f" <<<"$contents" || fail "not in the package: $f"
-    done
-    dpkg-deb -x "$deb" "$work/root"
-    [ "$("$work/root/usr/bin/korva" --version)" = "korva (KORVA) 6.3" ] || fail "the packaged korva does not run"
-  else
-    fail "cpack made no .deb"
-  fi
-else
-  echo "skipped the package: dpkg-deb or dpkg-shlibdeps is missing"
+# A static build's programs: static, yet position-independent, with the stack
+# protector and their relocations read-only after an immediate binding. cpack
+# refuses to package them. (The dynamic ones are checked in the package.)
+if ! grep -q INTERP <(readelf -lW "$prefix/bin/kv63"); then
+  for p in korva kv63; do
+    exe=$prefix/bin/$p
+    grep -q INTERP <(readelf -lW "$exe") && fail "$p is not static"
+    grep -q 'Type: *DYN' <(readelf -hW "$exe") || fail "$p is not position-independent"
+    grep -q GNU_RELRO <(readelf -lW "$exe") || fail "$p has no read-only relocations"
+    grep -q 'FLAGS.*BIND_NOW' <(readelf -dW "$exe") || fail "$p is not bound at its start"
+    grep -q ' __stack_chk_fail$' <(nm "$exe") || fail "$p has no stack protector"
+  done
+  out=$(cd "$build" && cpack -G DEB -B "$work/pkg" 2>&1) && fail "cpack packaged a static build"
+  grep -qF -- "-DKORVA_STATIC=OFF" <<<"$out" || fail "cpack's refusal does not say what to do: $out"
+  [ -z "$(ls "$work/pkg"/*.deb 2>/dev/null)" ] || fail "cpack left a .deb of a static build"
 fi
 
 finish
