@@ -15,6 +15,14 @@ for prog in korva kv63; do
   [ "$out" = "$prog (KORVA) 6.3" ] || fail "$prog --version printed '$out'"
 done
 
+# korva --help says what its man page says about skipping the title screens.
+manual=$(MANWIDTH=1000 man -l "$(dirname "$0")/../../man/korva.1" 2>/dev/null | tr -s ' \n' '  ')
+mapfile -t skipping < <("$bin/korva" --help | grep -i skip)
+[ ${#skipping[@]} -gt 0 ] || fail "korva --help says nothing about skipping"
+for line in "${skipping[@]}"; do
+  grep -qF -- "$line" <<<"$manual" || fail "korva --help says what the man page does not: $line"
+done
+
 mkdir -p "$work/dir"
 cp "$bin/../sample/SAMPLE.DIR" "$work/dir/"
 printf '0,0,1,0,0,0,0,0,0,0\r\n' >"$work/dir/KORVA.CFG"
