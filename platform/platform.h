@@ -94,6 +94,12 @@ class Platform {
   Screen screen;
   std::deque<KeyCode> keys;  // typed and not yet read
   Pointer pointer;
+  // The terminal is too small for the screen and shows a notice to enlarge it
+  // instead (known once the screen has been shown). Keys and presses made
+  // meanwhile are dropped; `hiddenEscapes` counts the Esc keys among them,
+  // for a program that lets Esc end its wait for a larger terminal.
+  bool screenHidden = false;
+  int hiddenEscapes = 0;
 
   // The command-line words after the program's name, and the hand-over flag
   // the program was started with (0 when none).

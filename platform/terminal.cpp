@@ -453,6 +453,7 @@ Terminal::Input Terminal::Drain(std::deque<KeyCode>& keys, Pointer& pointer) {
     decoder_.Add({function, static_cast<uint32_t>(value)}, seen ? keys : unseenKeys);
   }
   decoder_.EndOfInput(Small() ? unseenKeys : keys);
+  in.hiddenEscapes = static_cast<int>(std::count(unseenKeys.begin(), unseenKeys.end(), key::Esc));
   return in;
 }
 
