@@ -90,20 +90,24 @@ std::string Ascii(const std::u32string& text) {
   return std::string(text.begin(), text.end());
 }
 
+// Reads given to the decoder and the keys they must make.
+struct DecodeCase {
+  const char* name;
+  std::vector<std::vector<TermKey>> batches;
+  std::vector<KeyCode> codes;
+};
+
+void ExpectDecoded(const std::vector<DecodeCase>& cases) {
+  for (const DecodeCase& c : cases) EXPECT_EQ(Decode(c.batches), c.codes) << c.name;
+}
+
 TEST(PlatformKeyDecoderTest, EscapeSequences) {
-  const struct {
-    const char* name;
-    std::vector<std::vector<TermKey>> batches;
-    std::vector<KeyCode> codes;
-  } cases[] = {
+  ExpectDecoded({
       {"lone Esc", {Chars(U"\x1b")}, {key::Esc}},
       {"two Esc", {Chars(U"\x1b\x1b")}, {key::Esc, key::Esc}},
       {"Esc then a key", {{Ch(27), Fn(KEY_UP)}}, {key::Esc, key::Up}},
       {"Esc then Enter", {Chars(U"\x1b\r")}, {key::Esc, key::Enter}},
-      {"Esc then a digit",
-       {Chars(U"\x1b"
-              U"5")},
-       {key::Esc, '5'}},
+      {"Esc then a digit", {{Ch(27), Ch('5')}}, {key::Esc, '5'}},
       {"unknown control sequence", {Chars(U"\x1b[1;7Aq")}, {'q'}},
       {"modified Home", {Chars(U"\x1b[1;5H")}, {}},
       {"modified Delete", {Chars(U"\x1b[3;2~")}, {}},
@@ -118,8 +122,7 @@ TEST(PlatformKeyDecoderTest, EscapeSequences) {
       {"Esc then [ typed later", {Chars(U"\x1b"), Chars(U"[A")}, {key::Esc, '[', 'A'}},
       {"sequence between keys", {Chars(U"a\x1b[200~b")}, {'a', 'b'}},
       {"console key cut short", {{Ch(27), Ch('['), Ch('['), Fn(KEY_UP)}}, {key::Up}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(Decode(c.batches), c.codes) << c.name;
+  });
 }
 
 // Every form in which common terminals send the editing and function keys,
@@ -201,17 +204,10 @@ TEST(PlatformKeyDecoderTest, EditingAndFunctionKeysInEveryCommonForm) {
 // Alt and a letter: the terminal sends Esc and the letter in one read. It is
 // the PC's Alt key (minus the letter's scan code), not Esc.
 TEST(PlatformKeyDecoderTest, EscAndALetterInOneReadIsAlt) {
-  const struct {
-    const char* name;
-    std::vector<std::vector<TermKey>> batches;
-    std::vector<KeyCode> codes;
-  } cases[] = {
+  ExpectDecoded({
       {"Alt+Q", {Chars(U"\x1bq")}, {-16}},
       {"Alt+P", {Chars(U"\x1bp")}, {-25}},
-      {"Alt+A",
-       {Chars(U"\x1b"
-              U"a")},
-       {-30}},
+      {"Alt+A", {{Ch(27), Ch('a')}}, {-30}},
       {"Alt+Shift+L", {Chars(U"\x1bL")}, {-38}},
       {"Alt+Z", {Chars(U"\x1bz")}, {-44}},
       {"Alt+M", {Chars(U"\x1bm")}, {-50}},
@@ -222,8 +218,7 @@ TEST(PlatformKeyDecoderTest, EscAndALetterInOneReadIsAlt) {
       {"Esc after letters",
        {Chars(U"abcdefgh\x1b")},
        {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', key::Esc}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(Decode(c.batches), c.codes) << c.name;
+  });
 }
 
 TEST(PlatformKeyDecoderTest, QueueHoldsAtMostTheLimit) {
