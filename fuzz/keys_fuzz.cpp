@@ -11,7 +11,7 @@
 namespace {
 
 bool KnownKey(korva::KeyCode k) {
-  return k >= -133 && k <= 255 && k != 0;
+  return k >= -134 && k <= 255 && k != 0;
 }
 
 void Check(bool ok) {

@@ -48,6 +48,18 @@ bool LoadTitles(Launcher& k) {
   return all;
 }
 
+// A terminal too small for the screen shows the notice to enlarge it; the
+// title screens wait until it is large enough, or skip to kv63 on Esc.
+bool WaitForRoom(Launcher& k) {
+  k.os.Present();
+  k.os.hiddenEscapes = 0;
+  while (k.os.screenHidden) {
+    if (k.os.hiddenEscapes > 0) return false;
+    AwaitUser(k.ui);
+  }
+  return true;
+}
+
 // Takes a waiting key, if there is one.
 bool TookKey(Launcher& k) {
   return InKey(k.ui) != 0;
@@ -97,10 +109,15 @@ void TimedShow(Launcher& k) {
 bool WaitOrSkip(Launcher& k, double seconds) {
   const double start = k.os.TimeOfDay();
   for (;;) {
-    const KeyCode key = InKey(k.ui);
+    // Every key that has arrived is read before the next pause: Esc behind
+    // others ends the wait at once, and no key typed during the wait is left
+    // over to end the show where it looks for a waiting key.
+    for (KeyCode key = InKey(k.ui); key != 0; key = InKey(k.ui)) {
+      if (key == key::Esc) return true;
+    }
     int16_t left = 0, right = 0;
     MousePresses(k.ui, left, right);
-    if (key == key::Esc || left != 0 || right != 0) return true;
+    if (left != 0 || right != 0) return true;
     double elapsed = k.os.TimeOfDay() - start;
     if (elapsed < 0) elapsed += kDay;      // past midnight
     if (elapsed >= seconds) return false;  // a wait that ended exactly on time is over
@@ -127,6 +144,7 @@ void RunLauncher(Launcher& k) {
     ClearScreen(k.ui);
     EndProgram(k.os, 1, {"One or more KORVAn.BIN files not found."});
   }
+  if (!WaitForRoom(k)) HandOver(k);
   CurtainReveal(k.os, k.ticks, k.Title1);
   CurtainReveal(k.os, k.ticks, k.Title2);
   WaitTicks(k.os, k.ticks, 27);

@@ -41,7 +41,7 @@ struct Launcher {
 };
 
 // Waits up to `seconds`; true when Esc or a mouse press ended the wait early.
-// Other keys are taken and ignored.
+// Other keys are taken and ignored, all that have arrived at each look.
 bool WaitOrSkip(Launcher& k, double seconds);
 
 // Loads a title image: along the search list (the current directory, then

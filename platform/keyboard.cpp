@@ -25,8 +25,59 @@ constexpr FunctionKey kFunctionKeys[] = {
     {KEY_SELECT, key::End},  {KEY_F(1), key::F1},       {KEY_F(2), key::F2},
     {KEY_F(3), key::F3},     {KEY_F(4), key::F4},       {KEY_F(5), key::F5},
     {KEY_F(6), key::F6},     {KEY_F(7), key::F7},       {KEY_F(8), key::F8},
-    {KEY_F(9), key::F9},     {KEY_F(10), key::F10},
+    {KEY_F(9), key::F9},     {KEY_F(10), key::F10},     {KEY_F(11), key::F11},
+    {KEY_F(12), key::F12},
 };
+
+// Esc [ n ~: the VT220 editing and function keys (xterm, tmux, screen), with
+// rxvt's Home and End (7, 8) and its F1-F4 (11-14).
+struct NumberedKey {
+  int number;
+  KeyCode code;
+};
+constexpr NumberedKey kTildeKeys[] = {
+    {1, key::Home}, {2, key::Ins},  {3, key::Del},  {4, key::End},  {5, key::PgUp},
+    {6, key::PgDn}, {7, key::Home}, {8, key::End},  {11, key::F1},  {12, key::F2},
+    {13, key::F3},  {14, key::F4},  {15, key::F5},  {17, key::F6},  {18, key::F7},
+    {19, key::F8},  {20, key::F9},  {21, key::F10}, {23, key::F11}, {24, key::F12},
+};
+
+struct FinalKey {
+  char final;
+  KeyCode code;
+};
+// Esc [ and a letter, without parameters: the cursor keys in normal mode,
+// Home and End as xterm sends them there, Shift-Tab.
+constexpr FinalKey kCsiKeys[] = {
+    {'A', key::Up},   {'B', key::Down}, {'C', key::Right},    {'D', key::Left},
+    {'H', key::Home}, {'F', key::End},  {'Z', key::ShiftTab},
+};
+// Esc O and one character: the cursor keys, Home, End and F1-F4 in
+// application mode, and the numeric keypad in application mode, which a
+// phone number is often typed on.
+constexpr FinalKey kSs3Keys[] = {
+    {'A', key::Up},    {'B', key::Down}, {'C', key::Right}, {'D', key::Left}, {'H', key::Home},
+    {'F', key::End},   {'P', key::F1},   {'Q', key::F2},    {'R', key::F3},   {'S', key::F4},
+    {'M', key::Enter}, {'p', '0'},       {'q', '1'},        {'r', '2'},       {'s', '3'},
+    {'t', '4'},        {'u', '5'},       {'v', '6'},        {'w', '7'},       {'x', '8'},
+    {'y', '9'},        {'j', '*'},       {'k', '+'},        {'l', ','},       {'m', '-'},
+    {'n', '.'},        {'o', '/'},       {'X', '='},
+};
+// Esc [ [ A to E.
+constexpr FinalKey kConsoleKeys[] = {
+    {'A', key::F1}, {'B', key::F2}, {'C', key::F3}, {'D', key::F4}, {'E', key::F5},
+};
+
+// The PC's scan codes of the letter keys, a keyboard row at a time; Alt and
+// a letter gives minus the scan code.
+struct LetterRow {
+  const char* letters;
+  int firstScanCode;
+};
+constexpr LetterRow kLetterRows[] = {{"QWERTYUIOP", 16}, {"ASDFGHJKL", 30}, {"ZXCVBNM", 44}};
+
+// Parameters longer than this make no key of ours.
+constexpr size_t kLongestParams = 8;
 
 constexpr uint32_t kEsc = 27;
 
@@ -39,6 +90,42 @@ bool IsCsiMiddle(const TermKey& k) {
 }
 bool IsCsiFinal(const TermKey& k) {
   return !k.function && k.value >= 0x40 && k.value <= 0x7E;
+}
+bool IsPrintable(const TermKey& k) {
+  return !k.function && k.value >= 0x20 && k.value <= 0x7E;
+}
+
+template <typename Table>
+KeyCode FinalCode(const Table& table, uint32_t final) {
+  for (const FinalKey& f : table) {
+    if (static_cast<uint32_t>(f.final) == final) return f.code;
+  }
+  return 0;
+}
+
+// The key of Esc [ params final; 0 for a sequence that is no key of ours (a
+// modified key, a report).
+KeyCode CsiCode(const std::string& params, uint32_t final) {
+  if (params.empty()) return FinalCode(kCsiKeys, final);
+  if (final != '~' || params.size() > 2 ||
+      params.find_first_not_of("0123456789") != std::string::npos)
+    return 0;
+  const int number = std::stoi(params);
+  for (const NumberedKey& k : kTildeKeys) {
+    if (k.number == number) return k.code;
+  }
+  return 0;
+}
+
+KeyCode AltLetterCode(uint32_t c) {
+  if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+  for (const LetterRow& row : kLetterRows) {
+    for (int i = 0; row.letters[i] != '\0'; ++i) {
+      if (static_cast<uint32_t>(row.letters[i]) == c)
+        return static_cast<KeyCode>(-(row.firstScanCode + i));
+    }
+  }
+  return 0;
 }
 
 }  // namespace
@@ -70,6 +157,13 @@ void KeyDecoder::Emit(KeyCode code, std::deque<KeyCode>& out) {
   if (code != 0 && out.size() < kKeyQueueLimit) out.push_back(code);
 }
 
+void KeyDecoder::EndCsi(uint32_t final, std::deque<KeyCode>& out) {
+  // A sequence with too many parameters was marked by an overflowing string.
+  if (params_.size() <= kLongestParams) Emit(CsiCode(params_, final), out);
+  params_.clear();
+  state_ = State::Ground;
+}
+
 void KeyDecoder::Add(const TermKey& k, std::deque<KeyCode>& out) {
   switch (state_) {
     case State::Ground:
@@ -83,16 +177,28 @@ void KeyDecoder::Add(const TermKey& k, std::deque<KeyCode>& out) {
         state_ = State::Ss3Start;
         return;
       }
+      if (const KeyCode alt = k.function ? 0 : AltLetterCode(k.value)) {
+        Emit(alt, out);
+        state_ = State::Ground;
+        return;
+      }
       Emit(key::Esc, out);
       break;
     case State::CsiStart:
     case State::Csi:
-      if (IsCsiMiddle(k)) {
-        state_ = State::Csi;
+      if (state_ == State::CsiStart && IsChar(k, '[')) {
+        state_ = State::ConsoleKey;
         return;
       }
-      if (IsCsiFinal(k)) {
-        state_ = State::Ground;
+      // rxvt ends its shifted editing keys with '$', which is no final
+      // character: the sequence would run on into the next key.
+      if (IsCsiFinal(k) || (state_ == State::Csi && IsChar(k, '$'))) {
+        EndCsi(k.value, out);
+        return;
+      }
+      if (IsCsiMiddle(k)) {
+        if (params_.size() <= kLongestParams) params_ += static_cast<char>(k.value);
+        state_ = State::Csi;
         return;
       }
       // Not a control sequence after all: what came so far stays as typed,
@@ -101,14 +207,22 @@ void KeyDecoder::Add(const TermKey& k, std::deque<KeyCode>& out) {
         Emit(key::Esc, out);
         Emit('[', out);
       }
+      params_.clear();
       break;
-    case State::Ss3Start:
-      if (!k.function && k.value >= 0x20 && k.value <= 0x7E) {
+    case State::ConsoleKey:
+      if (IsPrintable(k)) {
+        Emit(FinalCode(kConsoleKeys, k.value), out);
         state_ = State::Ground;
         return;
       }
-      Emit(key::Esc, out);
-      Emit('O', out);
+      break;
+    case State::Ss3Start:
+      if (IsPrintable(k)) {
+        Emit(FinalCode(kSs3Keys, k.value), out);
+        state_ = State::Ground;
+        return;
+      }
+      Emit(AltLetterCode('O'), out);
       break;
   }
   state_ = State::Ground;
@@ -129,13 +243,14 @@ void KeyDecoder::EndOfInput(std::deque<KeyCode>& out) {
       Emit('[', out);
       break;
     case State::Ss3Start:
-      Emit(key::Esc, out);
-      Emit('O', out);
+      Emit(AltLetterCode('O'), out);
       break;
     case State::Ground:
     case State::Csi:
+    case State::ConsoleKey:
       break;
   }
+  params_.clear();
   state_ = State::Ground;
 }
 

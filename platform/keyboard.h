@@ -1,15 +1,20 @@
 // Keys as the terminal sends them (through ncurses) and as the program counts
 // them: a code page 437 code, or minus the PC scan code of an extended key.
 //
-// ncurses recognises the escape sequences its terminal description lists. A
-// sequence it does not know (a modified key, a focus report) it hands over as
-// Esc followed by the sequence's characters; typed into a field, those would
-// show up as text. The decoder drops such sequences whole, while a lone Esc,
-// or Esc followed by an ordinary key, stays what it is.
+// ncurses recognises the escape sequences its terminal description lists.
+// A sequence it does not know it hands over as Esc followed by the sequence's
+// characters; typed into a field, those would show up as text. The decoder
+// reads the editing and function keys in the forms common terminals send
+// whatever their description says (Home as Esc [ 1 ~, Esc [ 7 ~, Esc [ H or
+// Esc O H), the keypad in application mode, and drops every other sequence
+// whole (a modified key, a focus report). Esc and a letter in one read is
+// that letter with Alt, as the PC gives it; a lone Esc, or Esc followed by
+// any other key, stays what it is.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -39,13 +44,17 @@ class KeyDecoder {
  private:
   enum class State {
     Ground,
-    Escape,    // Esc read, the next read decides
-    CsiStart,  // Esc [
-    Csi,       // Esc [ and parameters, until the final character
-    Ss3Start,  // Esc O, one more character ends it
+    Escape,      // Esc read, the next read decides
+    CsiStart,    // Esc [
+    Csi,         // Esc [ and parameters, until the final character
+    ConsoleKey,  // Esc [ [, the Linux console's F1-F5: one more character
+    Ss3Start,    // Esc O, one more character ends it
   };
   void Emit(KeyCode code, std::deque<KeyCode>& out);
+  // Ends a control sequence with its final character.
+  void EndCsi(uint32_t final, std::deque<KeyCode>& out);
   State state_ = State::Ground;
+  std::string params_;  // the parameters of the control sequence read so far
 };
 
 }  // namespace korva

@@ -150,12 +150,17 @@ class LinuxPlatform final : public Platform {
   // Takes in terminal and serial input; true when any arrived. `reads` counts
   // what the terminal gave.
   bool TakeInput();
+  // Takes in what the terminal has sent, counting the Esc keys it dropped.
+  Terminal::Input DrainTerminal();
+  // Shows the screen, or the notice on a terminal too small for it.
+  void ShowScreen();
 
   Terminal term_;
   Sound sound_;
   SerialPort serial_;
   Printer printer_{[this] { HandleSignals(); }, [this](double s) { Rest(s); }};
   bool serialHungUp_ = false;  // the line reports a hang-up: no use waiting on it
+  bool resizeTaken_ = false;   // a size change handled since input was last taken
   bool playing_ = false;
   std::string programDir_;
 };
@@ -217,12 +222,24 @@ void LinuxPlatform::HandleSignals() {
   // written over the screen and changed the terminal's modes meanwhile.
   if (signals::TakeContinued() && term_.IsUp()) {
     term_.Retake();
-    term_.Show(screen);
+    ShowScreen();
   }
   if (resized && term_.IsUp()) {
-    const bool drawn = term_.Drain(keys, pointer).resized;
-    if (term_.FollowSize() || drawn) term_.Show(screen);
+    const bool drawn = DrainTerminal().resized;
+    if (term_.FollowSize() || drawn) ShowScreen();
+    resizeTaken_ = true;
   }
+}
+
+Terminal::Input LinuxPlatform::DrainTerminal() {
+  const Terminal::Input in = term_.Drain(keys, pointer);
+  hiddenEscapes += in.hiddenEscapes;
+  return in;
+}
+
+void LinuxPlatform::ShowScreen() {
+  term_.Show(screen);
+  screenHidden = term_.TooSmall();
 }
 
 void LinuxPlatform::Suspend() {
@@ -235,7 +252,7 @@ void LinuxPlatform::Suspend() {
   signals::TakeContinued();
   if (wasUp) {
     TakeTerminal();
-    term_.Show(screen);
+    ShowScreen();
   }
 }
 
@@ -251,12 +268,15 @@ void LinuxPlatform::Rest(double seconds) {
 }
 
 bool LinuxPlatform::TakeInput() {
+  resizeTaken_ = false;
   HandleSignals();
-  bool arrived = false;
+  // A size change is input too: a program waiting for a larger terminal
+  // goes on at once.
+  bool arrived = resizeTaken_;
   if (term_.IsUp()) {
-    const Terminal::Input in = term_.Drain(keys, pointer);
-    if (in.resized) term_.Show(screen);
-    arrived = in.arrived || in.resized;
+    const Terminal::Input in = DrainTerminal();
+    if (in.resized) ShowScreen();
+    arrived = arrived || in.arrived || in.resized;
   }
   // Counted before the line is read, so that bytes this read brings in count
   // as arrived and end the wait.
@@ -304,7 +324,7 @@ void LinuxPlatform::Sleep(double seconds) {
 void LinuxPlatform::Present() {
   HandleSignals();
   TakeTerminal();
-  term_.Show(screen);
+  ShowScreen();
 }
 
 double LinuxPlatform::TimeOfDay() {

@@ -61,6 +61,7 @@ constexpr KeyCode Backspace = 8, Tab = 9, Enter = 13, Esc = 27;
 constexpr KeyCode ShiftTab = -15;
 constexpr KeyCode F1 = -59, F2 = -60, F3 = -61, F4 = -62, F5 = -63;
 constexpr KeyCode F6 = -64, F7 = -65, F8 = -66, F9 = -67, F10 = -68;
+constexpr KeyCode F11 = -133, F12 = -134;  // the enhanced keyboard's codes
 constexpr KeyCode Home = -71, Up = -72, PgUp = -73, Left = -75, Right = -77;
 constexpr KeyCode End = -79, Down = -80, PgDn = -81, Ins = -82, Del = -83;
 }  // namespace key
@@ -93,6 +94,12 @@ class Platform {
   Screen screen;
   std::deque<KeyCode> keys;  // typed and not yet read
   Pointer pointer;
+  // The terminal is too small for the screen and shows a notice to enlarge it
+  // instead (known once the screen has been shown). Keys and presses made
+  // meanwhile are dropped; `hiddenEscapes` counts the Esc keys among them,
+  // for a program that lets Esc end its wait for a larger terminal.
+  bool screenHidden = false;
+  int hiddenEscapes = 0;
 
   // The command-line words after the program's name, and the hand-over flag
   // the program was started with (0 when none).

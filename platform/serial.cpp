@@ -194,6 +194,23 @@ bool IsOwnTerminal(int fd) {
   return false;
 }
 
+// True when the terminal `fd` can have a modem behind it: a serial line (a
+// UART, a USB or Bluetooth serial port) or the far end of a pseudo-terminal,
+// where a program such as kvmodem answers. A console, or /dev/ptmx (which
+// makes a new pseudo-terminal whose far end nobody holds), cannot. Without
+// the kernel's table of drivers, only a pseudo-terminal's near end is known
+// for what it is.
+bool IsModemLine(int fd) {
+  struct stat st {};
+  if (fstat(fd, &st) != 0) return false;
+  std::ifstream in("/proc/tty/drivers");
+  const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string type = TtyDriverType(table, major(st.st_rdev), minor(st.st_rdev));
+  if (!type.empty()) return type == "serial" || type == "pty:slave";
+  int number = 0;
+  return ioctl(fd, TIOCGPTN, &number) != 0;
+}
+
 // Makes sure `fd` is a terminal no other program holds, and keeps it so.
 int Claim(int fd) {
   if (!isatty(fd)) return err::DeviceUnavailable;
@@ -253,6 +270,31 @@ void Release(int fd) {
 
 }  // namespace
 
+std::string TtyDriverType(const std::string& driversTable, unsigned major, unsigned minor) {
+  // Each line: the driver's name, the devices' name, the major number, the
+  // minor numbers (one, or a range "first-last") and the type. Read from the
+  // end, in case a name holds a blank.
+  std::istringstream lines(driversTable);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::vector<std::string> f{std::istream_iterator<std::string>(words),
+                               std::istream_iterator<std::string>()};
+    if (f.size() < 5) continue;
+    const std::string& range = f[f.size() - 2];
+    unsigned first = 0, last = 0;
+    char dash = 0;
+    std::istringstream r(range);
+    if (!(r >> first)) continue;
+    last = first;
+    if (r >> dash && !(dash == '-' && r >> last)) continue;
+    unsigned lineMajor = 0;
+    if (!(std::istringstream(f[f.size() - 3]) >> lineMajor)) continue;
+    if (lineMajor == major && minor >= first && minor <= last) return f.back();
+  }
+  return {};
+}
+
 unsigned long SerialControlFlags(const SerialSettings& s) {
   tcflag_t flags = DataBitsFlag(s.dataBits) | CREAD | CLOCAL | HUPCL;
   if (s.stopBits == 2) flags |= CSTOPB;
@@ -295,7 +337,7 @@ int SerialPort::Open(const std::string& devicePath, const SerialSettings& settin
   if (devicePath.empty()) return err::FileNotFound;
   int fd = open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return OpenError(errno);
-  if (IsOwnTerminal(fd)) {
+  if (IsOwnTerminal(fd) || (isatty(fd) && !IsModemLine(fd))) {
     close(fd);  // untouched: no lock, no modes
     return err::DeviceUnavailable;
   }

@@ -30,6 +30,12 @@ bool ParseDeviceText(const std::string& text, SerialSettings& settings);
 // bits or parity of its own to read back.
 unsigned long SerialControlFlags(const SerialSettings& settings);
 
+// The type that the kernel's table of tty drivers (the text of
+// /proc/tty/drivers) gives the terminal device (major, minor): "serial",
+// "pty:slave", "pty:master", "system", "console" and the like; empty when no
+// line of the table covers it. Apart from Open for tests.
+std::string TtyDriverType(const std::string& driversTable, unsigned major, unsigned minor);
+
 class SerialPort {
  public:
   SerialPort() = default;
@@ -39,7 +45,9 @@ class SerialPort {
 
   // Opens `devicePath` non-blocking, without becoming its controlling terminal,
   // locked against other programs, in raw mode with the settings. Returns 0 or an
-  // error number; a port another program holds counts as one that cannot be opened.
+  // error number; a port another program holds counts as one that cannot be
+  // opened, and so does a terminal that is neither a serial line nor the far
+  // end of a pseudo-terminal (a console, /dev/ptmx).
   int Open(const std::string& devicePath, const SerialSettings& settings);
   void Close();
   bool IsOpen() const { return fd_ >= 0; }

@@ -56,6 +56,18 @@ bool Small() {
   return LINES < kScreenRows || COLS < kScreenCols;
 }
 
+// The numeric keypad in application mode sends Esc O and a letter for each
+// key. Some descriptions (xterm's, rxvt's) give these the keypad's corners
+// (ncurses' KEY_A1, which curses programs take for Home) or codes of their
+// own; a user typing a phone number there means the digits, which the key
+// decoder reads from the sequences themselves.
+void ForgetKeypadKeys() {
+  for (const char* letter = "pqrstuvwxyjklmnoX"; *letter != '\0'; ++letter) {
+    const char sequence[] = {'\033', 'O', *letter, '\0'};
+    define_key(sequence, 0);
+  }
+}
+
 // What tputs hands over for one sequence of our own.
 std::string collected;
 int Collect(int c) {
@@ -192,6 +204,7 @@ bool Terminal::Create(std::string& error) {
   nonl();
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
+  ForgetKeypadKeys();
   nodelay(stdscr, TRUE);
   scrollok(stdscr, FALSE);
   leaveok(stdscr, FALSE);
@@ -453,6 +466,7 @@ Terminal::Input Terminal::Drain(std::deque<KeyCode>& keys, Pointer& pointer) {
     decoder_.Add({function, static_cast<uint32_t>(value)}, seen ? keys : unseenKeys);
   }
   decoder_.EndOfInput(Small() ? unseenKeys : keys);
+  in.hiddenEscapes = static_cast<int>(std::count(unseenKeys.begin(), unseenKeys.end(), key::Esc));
   return in;
 }
 

@@ -52,6 +52,7 @@ class Terminal {
   struct Input {
     bool arrived = false;  // keys or mouse events
     bool resized = false;
+    int hiddenEscapes = 0;  // Esc keys dropped while the notice showed
   };
   // Takes in everything the terminal has sent, without waiting.
   Input Drain(std::deque<KeyCode>& keys, Pointer& pointer);

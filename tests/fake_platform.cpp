@@ -43,6 +43,12 @@ std::vector<std::string> FakePlatform::Unreached() const {
       case EventType::Key:
         what = "key " + KeyName(e.key);
         break;
+      case EventType::Burst:
+        what = "burst of " + std::to_string(e.burst.size()) + " keys";
+        break;
+      case EventType::Resize:
+        what = "resize";
+        break;
       case EventType::Move:
         what = "pointer move";
         break;
@@ -94,6 +100,14 @@ FakePlatform& FakePlatform::Keys(std::initializer_list<KeyCode> ks, Where where)
 FakePlatform& FakePlatform::Type(const std::string& text, Where where) {
   for (unsigned char c : text) Key(static_cast<KeyCode>(c), where);
   return *this;
+}
+
+FakePlatform& FakePlatform::Burst(std::vector<KeyCode> ks, Where where) {
+  return Add({.type = EventType::Burst, .burst = std::move(ks), .where = where});
+}
+
+FakePlatform& FakePlatform::TerminalSize(int rows, int cols, Where where) {
+  return Add({.type = EventType::Resize, .row = rows, .col = cols, .where = where});
 }
 
 FakePlatform& FakePlatform::MoveTo(int row, int col, Where where) {
@@ -170,17 +184,32 @@ void FakePlatform::Advance(double seconds) {
   if (seconds > 0) now_ += seconds;
 }
 
+void FakePlatform::DeliverKey(KeyCode k) {
+  if (!screenHidden) {
+    keys.push_back(k);
+  } else if (k == key::Esc) {
+    ++hiddenEscapes;
+  }
+}
+
 void FakePlatform::Deliver(const Event& e) {
   lastDelivery_ = now_;
   switch (e.type) {
     case EventType::Key:
-      keys.push_back(e.key);
+      DeliverKey(e.key);
+      break;
+    case EventType::Burst:
+      for (KeyCode k : e.burst) DeliverKey(k);
+      break;
+    case EventType::Resize:
+      screenHidden = e.row < kScreenRows || e.col < kScreenCols;
       break;
     case EventType::Move:
       pointer.row = e.row;
       pointer.col = e.col;
       break;
     case EventType::Press:
+      if (screenHidden) break;  // unseen: it does not count
       if (e.row > 0) {
         // A click: it lands where it is aimed and lets go at once.
         pointer.row = e.row;

@@ -62,6 +62,12 @@ class FakePlatform : public Platform {
   FakePlatform& Key(KeyCode k, Where where = Where::current());
   FakePlatform& Keys(std::initializer_list<KeyCode> ks, Where where = Where::current());
   FakePlatform& Type(const std::string& text, Where where = Where::current());  // one per character
+  // Keys that arrive together, as when they are typed faster than the program
+  // reads or pasted: one event.
+  FakePlatform& Burst(std::vector<KeyCode> ks, Where where = Where::current());
+  // The terminal takes a new size; smaller than 80 x 25 it hides the screen
+  // (`screenHidden`), and keys and presses made then are dropped.
+  FakePlatform& TerminalSize(int rows, int cols, Where where = Where::current());
   FakePlatform& MoveTo(int row, int col, Where where = Where::current());
   FakePlatform& Press(MouseButton b, Where where = Where::current());
   FakePlatform& Release(MouseButton b, Where where = Where::current());
@@ -170,10 +176,11 @@ class FakePlatform : public Platform {
   int PrinterEnd() override;
 
  private:
-  enum class EventType { Key, Move, Press, Release, Check };
+  enum class EventType { Key, Burst, Move, Press, Release, Resize, Check };
   struct Event {
     EventType type;
     KeyCode key = 0;
+    std::vector<KeyCode> burst{};
     int row = 0, col = 0;
     MouseButton button = kLeftButton;
     std::function<void()> check{};
@@ -184,6 +191,7 @@ class FakePlatform : public Platform {
   FakePlatform& Add(Event e);
   void Advance(double seconds);
   void Deliver(const Event& e);
+  void DeliverKey(KeyCode k);
   // Hands over what is due at this wait; true when an input event was handed over.
   bool DeliverDue(WaitKind kind);
   // Records a file operation; its fault's error number, or 0 to carry it out.

@@ -1,9 +1,11 @@
 // The real kvmodem program on a pseudo-terminal, reached through SerialPort as
 // the program reaches a modem.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -177,6 +179,48 @@ TEST_F(KvmodemLink, KilledModemLeavesALinkTheNextOneReplaces) {
   ASSERT_EQ(port.Open(link.string(), ProgramSettings()), 0);
   ASSERT_EQ(port.Write("AT\r"), 0);
   EXPECT_EQ(ReadUntil(port, "OK\r\n"), "AT\r\r\nOK\r\n");
+}
+
+// 1 when the line is marked for exclusive use (which keeps out every program
+// not run by root), 0 when not, minus the error when it cannot be opened.
+int ExclusiveUse(const fs::path& link) {
+  const int fd = open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return -errno;
+  int on = 0;
+  const int rc = ioctl(fd, TIOCGEXCL, &on);
+  close(fd);
+  return rc == 0 ? on : -1;
+}
+
+TEST_F(KvmodemLink, AProgramKilledWhileItHoldsTheLineLeavesItFree) {
+  ASSERT_EQ(Start(), -1);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    SerialPort port;
+    const char opened = port.Open(link.string(), ProgramSettings()) == 0 ? 'y' : 'n';
+    (void)!write(ready[1], &opened, 1);
+    for (;;) pause();
+  }
+  char opened = 0;
+  ASSERT_EQ(read(ready[0], &opened, 1), 1);
+  close(ready[0]);
+  close(ready[1]);
+  EXPECT_EQ(opened, 'y');
+  EXPECT_NE(ExclusiveUse(link), 0);  // held, and marked as the program opened it
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+
+  Clock::time_point start = Clock::now();
+  while (ExclusiveUse(link) != 0 && SecondsSince(start) < 5) usleep(10000);
+  EXPECT_EQ(ExclusiveUse(link), 0);
+  SerialPort port;
+  ASSERT_EQ(port.Open(link.string(), ProgramSettings()), 0);
+  ASSERT_EQ(port.Write("AT\r"), 0);
+  EXPECT_EQ(ReadUntil(port, "OK\r\n"), "AT\r\r\nOK\r\n");
+  EXPECT_NE(ReadFile(log).find("exclusive use left by the last program cleared"),
+            std::string::npos);
 }
 
 TEST_F(KvmodemLink, FollowsAScriptAndRefusesABadOne) {

@@ -274,6 +274,19 @@ TEST(LauncherSkip, EscOrAClickSkipsAWaitButOtherKeysDoNot) {
        true, true},
       {"a letter", [](FakePlatform& f) { f.After(6).Key('q'); }, true, false},
       {"Enter", [](FakePlatform& f) { f.After(6).Key(key::Enter); }, true, false},
+      // Keys typed in a burst are all read at the wait's next look.
+      {"Esc behind eight letters",
+       [](FakePlatform& f) {
+         f.After(6).Burst({'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', key::Esc});
+       },
+       true, true},
+      {"twenty letters and Alt keys",
+       [](FakePlatform& f) {
+         std::vector<KeyCode> burst(20, 'x');
+         burst.insert(burst.begin() + 5, {-30, -16});  // Alt+A, Alt+Q
+         f.After(6).Burst(burst);
+       },
+       true, false},
       {"a click without a mouse",
        [](FakePlatform& f) {
          f.After(6).MoveTo(5, 5).After(0).Press(kLeftButton).After(0).Release(kLeftButton);
@@ -290,6 +303,28 @@ TEST(LauncherSkip, EscOrAClickSkipsAWaitButOtherKeysDoNot) {
     EXPECT_LE(b.endedAt, c.skips ? kSkippedMost : kFullShowMost);
     EXPECT_TRUE(b.os.ScriptDone());
   }
+}
+
+// On a terminal too small for the screen the title screens wait for it to
+// grow, instead of playing unseen; Esc meanwhile goes to kv63 without them.
+TEST_F(LauncherRun, ATerminalTooSmallAtTheStartHoldsTheTitleScreens) {
+  os.screenHidden = true;
+  os.After(2).Key('x').After(1).TerminalSize(25, 80);  // the letter is not seen
+  ASSERT_EQ(Run({}), End::Replaced);
+  // The whole show from the moment the terminal was large enough; a tick
+  // passed meanwhile shortens the first pause.
+  EXPECT_GE(endedAt, 3 + kFullShowLeast - kTick);
+  EXPECT_LE(endedAt, 3 + kFullShowMost);
+}
+
+TEST_F(LauncherRun, EscOnATerminalTooSmallSkipsTheTitleScreens) {
+  os.screenHidden = true;
+  bool titleShown = false;
+  os.onSleep = [&] { titleShown |= os.screen.image.at(1, 1) == title1.at(1, 1); };
+  os.After(2).Key(key::Esc);
+  ASSERT_EQ(Run({}), End::Replaced);
+  EXPECT_FALSE(titleShown);
+  EXPECT_NEAR(endedAt, 2 + 12 * kTick, kTick);  // the hand-over's spiral only
 }
 
 TEST_F(LauncherRun, AMissingOrWronglySizedImageStopsBeforeKv63) {

@@ -264,9 +264,48 @@ TEST(SerialOpen, DevicesThatAreNotThereOrNotSerialLinesAreRefused) {
   EXPECT_EQ(port.Open("", s), err::FileNotFound);
   EXPECT_NE(port.Open(file.string(), s), 0);
   EXPECT_NE(port.Open(dir.string(), s), 0);
+  // A terminal, but a new pseudo-terminal's near end, whose far end nobody holds.
+  EXPECT_EQ(port.Open("/dev/ptmx", s), err::DeviceUnavailable);
   EXPECT_FALSE(port.IsOpen());
   EXPECT_EQ(port.Write("AT\r"), err::DeviceIo);
   std::filesystem::remove(file);
+}
+
+TEST(SerialOpen, TheKernelsTableOfTtyDriversGivesEachDevicesType) {
+  const std::string table =
+      "/dev/tty             /dev/tty        5       0 system:/dev/tty\n"
+      "/dev/console         /dev/console    5       1 system:console\n"
+      "/dev/ptmx            /dev/ptmx       5       2 system\n"
+      "/dev/vc/0            /dev/vc/0       4       0 system:vtmaster\n"
+      "usbserial            /dev/ttyUSB   188 0-511 serial\n"
+      "acm                  /dev/ttyACM   166 0-255 serial\n"
+      "serial_8250          /dev/ttyS       4      64-111 serial\n"
+      "pty_slave            /dev/pts      136 0-1048575 pty:slave\n"
+      "pty_master           /dev/ptm      128 0-1048575 pty:master\n"
+      "a broken line\n"
+      "unknown              /dev/tty        4 1-63 console\n";
+  const struct {
+    unsigned major, minor;
+    const char* type;
+  } cases[] = {
+      {4, 64, "serial"},
+      {4, 111, "serial"},
+      {4, 112, ""},
+      {188, 0, "serial"},
+      {166, 255, "serial"},
+      {166, 256, ""},
+      {136, 7, "pty:slave"},
+      {128, 7, "pty:master"},
+      {5, 2, "system"},
+      {5, 1, "system:console"},
+      {4, 0, "system:vtmaster"},
+      {4, 5, "console"},
+      {7, 0, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TtyDriverType(table, c.major, c.minor), c.type) << c.major << ":" << c.minor;
+  }
+  EXPECT_EQ(TtyDriverType("", 4, 64), "");
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 // what arrives there as the interpreter in kvmodem_hayes.h does, until SIGTERM,
 // SIGINT or SIGHUP; then it removes the link, if the link is still its own.
 // A pseudo-terminal has no DTR: the last program closing the terminal side
-// stands for DTR dropping, and hangs a call up (unless AT&D0).
+// stands for DTR dropping, and hangs a call up (unless AT&D0). It also clears
+// the exclusive use a program killed while it held the line leaves behind.
 // It waits in poll() and uses no CPU while idle.
 //
 // --script FILE replaces the built-in dial rules with a table; one rule a line:
@@ -30,6 +31,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -359,11 +361,25 @@ class HostWatch {
     }
     return closed;
   }
+  // No other program has the line open (as far as the events taken in say).
+  bool Idle() const { return opens_ == 0; }
 
  private:
   int fd_ = -1;
   int opens_ = 0;
 };
+
+// A program that ends without letting go of the line (killed, or crashed)
+// leaves the exclusive-use flag it set on the terminal side. kvmodem's own
+// descriptor keeps that side in being, so the flag would stay, and every
+// later open by any user but root would fail with EBUSY: with no program
+// left on the line, the flag goes.
+void ReleaseExclusiveUse(const Pty& pty, LogFile& log) {
+  int exclusive = 0;
+  if (ioctl(pty.slave, TIOCGEXCL, &exclusive) != 0 || exclusive == 0) return;
+  if (ioctl(pty.slave, TIOCNXCL) == 0)
+    log.Write('-', "exclusive use left by the last program cleared");
+}
 
 void Serve(const Pty& pty, HostWatch& host, kvmodem::HayesModem& modem, LogFile& log,
            const sigset_t& waitMask) {
@@ -387,6 +403,7 @@ void Serve(const Pty& pty, HostWatch& host, kvmodem::HayesModem& modem, LogFile&
       // What the host did not read goes with it, as the next opening discards it.
       modem.HostClosed();
       pending.clear();
+      if (host.Idle()) ReleaseExclusiveUse(pty, log);
     }
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
       char chunk[4096];
