@@ -41,16 +41,17 @@ expect_screen "$title_text"
 timeout=20 expect_screen "$menu_text"
 leave_kv63
 
-# Esc behind eight letters ends the show at the wait's next look: kv63 starts
-# after the hand-over's spiral (under a second), where reading a key a second
-# took four seconds more.
+# Esc behind twelve letters ends the show at the wait's next look: kv63 starts
+# after the hand-over's spiral (about a second), where reading a key a second
+# took eleven seconds more or ran the show to its end. The bound leaves room
+# for a loaded machine.
 exe_is() { [ "$(readlink "/proc/$(cat "$work/pid")/exe")" = "$1" ]; }
 start_show
 started=$EPOCHREALTIME
-keys abcdefgh Escape
+keys abcdefghijkl Escape
 timeout=20 eventually exe_is "$bin/kv63" || fail "Esc behind letters did not end the show"
 took=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { print b - a }')
-awk -v t="$took" 'BEGIN { exit !(t < 3) }' || fail "Esc behind letters took $took s to end the show"
+awk -v t="$took" 'BEGIN { exit !(t < 5) }' || fail "Esc behind letters took $took s to end the show"
 timeout=15 expect_screen "$menu_text"
 leave_kv63
 
