@@ -56,7 +56,9 @@ TEST(KorvadirText, Utf8ToCp437ReplacesAndCountsWhatCodePage437Lacks) {
       {"\xFF\xC0\xAF", "???", 3},       // not UTF-8, an overlong form
       {"\xEF\xBB\xBFName", "Name", 0},  // byte-order mark
       {"it\xE2\x80\x99s \xE2\x80\x9Cok\xE2\x80\x9D\xE2\x80\xA6", "it's \"ok\"...", 4},
-      {"e\xCC\x81", "e", 1},        // a combining accent goes
+      {"e\xCC\x81", "\x82", 0},     // composed first: e and a combining acute are é
+      {"q\xCC\x81", "q", 1},        // a combining accent that composes with nothing goes
+      {"\xE1\xBB\x85", "e", 1},     // ễ: its plain letter
       {"\xE2\x98\xBA", "\x01", 0},  // the smiling face is code 1
       {"\xC2\xA0", "\xFF", 0},      // no-break space
   };
@@ -324,7 +326,7 @@ TEST(KorvadirCsv, MalformedInputIsRefusedWithItsLine) {
       {"Name,Note\nA,\"one\ntwo\nthree\n", 2, "no closing quote"},
       {"Name,Note\n\"A\nB\",x\n\"C\"D,y\n", 4, "follows the closing quote"},
       {"Name,Note\nA,b\nC,d,e\n", 3, "more fields than the header"},
-      {"Colour,Size\nred,3\n", 1, "names no column"},
+      {"Colour,Size\nred,3\n", 1, "no header row"},
       {"", 1, "no header row"},
   };
   for (const Case& c : cases) {

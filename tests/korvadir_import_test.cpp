@@ -107,7 +107,7 @@ TEST(KorvadirImport, AFileAnotherProgramHoldsIsRefused) {
   ImportReport report;
   std::string failure;
   EXPECT_FALSE(ImportContacts(dir / "HELD.DIR", kTwoContacts, InputFormat::Csv, report, failure));
-  EXPECT_NE(failure.find("is open in KORVA"), std::string::npos) << failure;
+  EXPECT_NE(failure.find("is in use by another program"), std::string::npos) << failure;
   EXPECT_EQ(dir.Read("HELD.DIR"), old);
   held.Close();
   EXPECT_TRUE(ImportContacts(dir / "HELD.DIR", kTwoContacts, InputFormat::Csv, report, failure))

@@ -13,6 +13,7 @@
 #include "tools/korvadir/csvformat.h"
 #include "tools/korvadir/dirtool.h"
 #include "tools/korvadir/entries.h"
+#include "tools/korvadir/linereader.h"
 #include "tools/korvadir/vcard.h"
 #include "ui/ui.h"
 
@@ -41,8 +42,15 @@ constexpr const char* kHelp =
     "longer than 32 characters cut, with a warning. Input that cannot be read,\n"
     "or would pass 32,767 records, leaves FILE as it was. See korvadir(1).\n";
 
-// Inputs are read whole; this bounds the memory a stray stream can take.
-constexpr size_t kInputLimit = size_t{512} << 20;
+// Standard input, read as a stream.
+class StandardInput : public InputSource {
+ public:
+  long Read(char* buffer, size_t size) override {
+    const size_t n = std::fread(buffer, 1, size, stdin);
+    if (n == 0 && std::ferror(stdin)) return -1;
+    return static_cast<long>(n);
+  }
+};
 
 struct Command {
   std::string verb, file;
@@ -108,20 +116,36 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-int Write(const std::string& text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    return Fail("standard output could not be written");
-  }
-  return 0;
+bool Written(const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
 
+// Writes the entries a part at a time, so that the output takes no more
+// memory than a part of the file does.
 int ListOrExport(const Command& c) {
-  std::vector<DirEntry> entries;
+  const bool csv = c.verb == "export" && c.format == InputFormat::Csv;
+  size_t done = 0;
+  bool written = true;
+  const auto header = [&] {
+    if (csv && done == 0) written = Written(kCsvHeaderLine);
+  };
   std::string failure;
-  if (!ReadDirectory(DirectoryPath(c.file), entries, failure)) return Fail(failure);
-  if (c.verb == "list") return Write(ListingText(entries));
-  if (c.format == InputFormat::Csv) return Write(ExportCsv(entries));
-  return Write(ExportVcards(entries, c.version));
+  const bool read = ReadDirectoryInParts(
+      DirectoryPath(c.file),
+      [&](const std::vector<DirEntry>& part) {
+        header();
+        const std::string text = c.verb == "list" ? ListingText(part, done + 1)
+                                 : csv            ? CsvRows(part)
+                                                  : ExportVcards(part, c.version);
+        done += part.size();
+        written = written && Written(text);
+        return written;
+      },
+      failure);
+  if (!read) return Fail(failure);
+  header();
+  if (!written || std::fflush(stdout) != 0) return Fail("standard output could not be written");
+  return 0;
 }
 
 std::string Plural(int n, const char* one, const char* many) {
@@ -129,28 +153,15 @@ std::string Plural(int n, const char* one, const char* many) {
 }
 
 int Import(const Command& c) {
-  std::string input;
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
-    input.append(buffer, n);
-    if (input.size() > kInputLimit)
-      return Fail("the input is larger than 512 MB; nothing was imported");
-  }
-  if (std::ferror(stdin)) return Fail("standard input could not be read; nothing was imported");
   const std::string path = DirectoryPath(c.file);
   ImportReport report;
   std::string failure;
+  StandardInput input;
   if (!ImportContacts(path, input, c.format, report, failure)) {
-    return Fail(failure + "\nkorvadir: nothing was imported; " + path + " is as it was");
+    return Fail(failure + "\nkorvadir: " + NothingImported(path));
   }
-  if (report.counts.replaced > 0) {
-    std::fprintf(stderr, "korvadir: warning: %s without a code page 437 form replaced\n",
-                 Plural(report.counts.replaced, "character", "characters").c_str());
-  }
-  if (report.counts.cut > 0) {
-    std::fprintf(stderr, "korvadir: warning: %s longer than 32 characters cut to 32\n",
-                 Plural(report.counts.cut, "field", "fields").c_str());
+  for (const std::string& warning : report.warnings) {
+    std::fprintf(stderr, "korvadir: warning: %s\n", warning.c_str());
   }
   std::printf("%s imported into %s%s, which holds %s\n",
               Plural(report.added, "entry", "entries").c_str(), path.c_str(),
