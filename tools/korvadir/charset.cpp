@@ -1,7 +1,7 @@
 #include "tools/korvadir/charset.h"
 
-#include <unistr.h>
 #include <uninorm.h>
+#include <unistr.h>
 
 #include <algorithm>
 #include <cerrno>

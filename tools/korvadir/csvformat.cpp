@@ -186,7 +186,7 @@ std::string Normalised(const std::string& header) {
 
 // Google's "phone N - value", "phone N - type" and "phone N - label".
 int NumberedPhoneSlot(const std::string& key) {
-  if (key.size() < 15 || key.rfind("phone ", 0) != 0 || key[6] < '1' || key[6] > '9' ||
+  if (key.size() < 14 || key.rfind("phone ", 0) != 0 || key[6] < '1' || key[6] > '9' ||
       key.substr(7, 3) != " - ") {
     return kNone;
   }

@@ -46,8 +46,8 @@ struct ImportedEntries {
   // Room for a header record (so a new file is written from here without a
   // copy), then the new records one after the other.
   std::string records;
-  int count = 0;        // entries in `records`
-  int offered = 0;      // entries the input held, those past what a file can hold included
+  int count = 0;    // entries in `records`
+  int offered = 0;  // entries the input held, those past what a file can hold included
   ImportNotes notes;
   std::string place;  // put before line numbers: a file's name
   bool cards = true;  // the input holds cards (else CSV rows)

@@ -66,10 +66,10 @@ class LineReader {
   InputSource& source_;
   TextEncoding encoding_ = TextEncoding::Utf8;
   std::unique_ptr<CharsetConverter> utf16_;
-  std::string raw_;      // bytes read, not yet converted (UTF-16)
-  std::string buffer_;   // UTF-8 text; lines are taken from `pos_` on
+  std::string raw_;     // bytes read, not yet converted (UTF-16)
+  std::string buffer_;  // UTF-8 text; lines are taken from `pos_` on
   size_t pos_ = 0;
-  size_t scanned_ = 0;   // where the search for the current line's end goes on
+  size_t scanned_ = 0;             // where the search for the current line's end goes on
   size_t lf_ = std::string::npos;  // the first LF at or after `scanned_`, or the buffer's end
   bool begun_ = false, ended_ = false, failed_ = false;
   bool dropping_ = false;  // the current line passed kMaxLine: its rest is dropped
