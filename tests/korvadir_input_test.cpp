@@ -76,7 +76,8 @@ TEST(KorvadirInput, LinesEndAsAnEditorCountsThem) {
     std::vector<Line> lines;
   } cases[] = {
       {"LF, CR LF, no end on the last", "a\nb\r\nc", {{1, "a"}, {2, "b"}, {3, "c"}}},
-      {"CR CR LF (iOS) is one line end", "BEGIN\r\r\nFN:A\r\r\n x\r\r\n",
+      {"CR CR LF (iOS) is one line end",
+       "BEGIN\r\r\nFN:A\r\r\n x\r\r\n",
        {{1, "BEGIN"}, {2, "FN:A"}, {3, " x"}}},
       {"lone CRs, a blank line between", "a\rb\r\rc\r", {{1, "a"}, {2, "b"}, {3, ""}, {4, "c"}}},
       {"blank lines keep their numbers", "\n\na\n", {{1, ""}, {2, ""}, {3, "a"}}},

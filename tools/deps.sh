@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libncurses-dev ncurses-base ncurses-term
           libgtest-dev libgmock-dev libbenchmark-dev tmux procps clang-format
-          libunistring-dev)
+          libunistring-dev radicale vdirsyncer curl)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -24,11 +24,6 @@ void Note(ImportedEntries& imported, Concern concern, int count, int line, const
   }
 }
 
-// An entry's six fields, which say whether two entries are the same.
-std::string KnownKey(const DirEntry& entry) {
-  return std::string(reinterpret_cast<const char*>(&entry), 6 * kFieldSize);
-}
-
 bool HasNameNumberOrAddress(const DirEntry& e) {
   for (const Field* f : {&e.Name, &e.Addr1, &e.Addr2, &e.Addr3, &e.Phone}) {
     if (!FieldText(*f).empty()) return true;
@@ -55,8 +50,17 @@ std::string Mentions(const ConcernNote& note) {
 
 }  // namespace
 
+std::string EntryKey(const DirEntry& entry) {
+  std::string key;
+  for (const Field* f :
+       {&entry.Name, &entry.Addr1, &entry.Addr2, &entry.Addr3, &entry.Phone, &entry.Note}) {
+    key.append(f->data(), f->size());
+  }
+  return key;
+}
+
 void AddKnownEntries(ImportedEntries& imported, const std::vector<DirEntry>& entries) {
-  for (const DirEntry& e : entries) imported.known.insert(KnownKey(e));
+  for (const DirEntry& e : entries) imported.known.insert(EntryKey(e));
 }
 
 void AddImported(ImportedEntries& imported, const Contact& contact) {
@@ -67,7 +71,7 @@ void AddImported(ImportedEntries& imported, const Contact& contact) {
     Note(imported, Concern::Skipped, 1, line, entry.Note);
     return;
   }
-  if (imported.onlyNew && !imported.known.insert(KnownKey(entry)).second) {
+  if (imported.onlyNew && !imported.known.insert(EntryKey(entry)).second) {
     Note(imported, Concern::AlreadyThere, 1, line, entry.Name);
     return;
   }

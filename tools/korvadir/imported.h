@@ -57,6 +57,9 @@ struct ImportedEntries {
   std::unordered_set<std::string> known;
 };
 
+// An entry's six fields, which tell whether two entries are the same.
+std::string EntryKey(const DirEntry& entry);
+
 // Entries an import with onlyNew does not add again.
 void AddKnownEntries(ImportedEntries& imported, const std::vector<DirEntry>& entries);
 
