@@ -36,8 +36,8 @@ int ListFolder(const std::string& dir, std::vector<FolderEntry>& entries) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     struct stat st;
-    const bool regular = fstatat(dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                         S_ISREG(st.st_mode);
+    const bool regular =
+        fstatat(dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
     entries.push_back({name, regular});
   }
   closedir(d);
@@ -68,15 +68,16 @@ int WriteTemporaryFile(const std::string& dir, const std::string& bytes, std::st
       done += static_cast<size_t>(n);
     }
   }
+  if (e == 0) sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   if (close(fd) != 0 && e == 0) e = LastError();
   if (e != 0) unlink(path.c_str());
   return e;
 }
 
-int SyncFileSystemOf(const std::string& path) {
+int SyncHostFile(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return LastError();
-  const int e = syncfs(fd) == 0 ? 0 : LastError();
+  const int e = fsync(fd) == 0 ? 0 : LastError();
   close(fd);
   return e;
 }

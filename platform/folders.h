@@ -23,12 +23,13 @@ int MakeFolder(const std::string& dir);
 
 // Writes `bytes` to a new file in `dir` named ".korva-XXXXXX.tmp" (vdirsyncer
 // passes over files ending in .tmp), readable as a new file of the user's
-// would be, and gives its path. Not flushed: see SyncFileSystemOf.
+// would be, and gives its path. The disk write is started, not waited for:
+// many files written one after the other are then flushed (SyncHostFile)
+// in about the time of one.
 int WriteTemporaryFile(const std::string& dir, const std::string& bytes, std::string& path);
 
-// Flushes to disk everything written to the file system that holds `path`:
-// one flush for many files, before they are renamed into place.
-int SyncFileSystemOf(const std::string& path);
+// Waits until a file's bytes are on disk.
+int SyncHostFile(const std::string& path);
 
 // Renames `from` to `to`, replacing the file of that name in one step.
 int RenameHostFile(const std::string& from, const std::string& to);

@@ -39,7 +39,8 @@ std::string Hex(uint64_t value, int digits) {
 // its folder): the start of the UIDs of its cards.
 std::string UidPrefix(const std::string& dirFile) {
   const size_t slash = dirFile.rfind('/');
-  const std::string name = UpperCase(slash == std::string::npos ? dirFile : dirFile.substr(slash + 1));
+  const std::string name =
+      UpperCase(slash == std::string::npos ? dirFile : dirFile.substr(slash + 1));
   return "korva-" + Hex(StableHash(name) & 0xFFFFFFFFu, 8) + "-";
 }
 
@@ -130,8 +131,9 @@ bool WriteCard(const std::string& dir, const FolderEntry* existing, const std::s
   if (existing != nullptr) {
     std::string old;
     if (!existing->regular) {
-      report.warnings.push_back(PrintableText(path) +
-                                " is not a regular file; it is left alone and its entry has no card");
+      report.warnings.push_back(
+          PrintableText(path) +
+          " is not a regular file; it is left alone and its entry has no card");
       return true;
     }
     if (int e = ReadCardFile(path, old)) {
@@ -262,10 +264,12 @@ bool ExportVdir(const std::string& path, const std::string& dir, VdirExport& rep
       return false;
     }
   }
-  // One flush to disk for all the new cards, then each takes its name.
-  if (!pending.renames.empty() && (e = SyncFileSystemOf(dir)) != 0) {
-    failure = Failed(dir, e);
-    return false;
+  // Every new card on disk, then each takes its name.
+  for (const auto& [temporary, card] : pending.renames) {
+    if ((e = SyncHostFile(temporary)) != 0) {
+      failure = Failed(dir, e);
+      return false;
+    }
   }
   for (; pending.done < pending.renames.size(); ++pending.done) {
     const auto& [temporary, card] = pending.renames[pending.done];
