@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # A directory file and a CardDAV address book through vdirsyncer, on real
 # servers: Radicale started here on 127.0.0.1 (a free port, its storage in the
-# scratch folder), vdirsyncer keeping a vdir in step with it. Cards put on the
+# scratch folder), vdirsyncer keeping a vdir in step with it on the
+# configuration korvadir's man page gives. Cards put on the
 # server arrive in the directory file; entries exported arrive on the server;
 # an entry edited in kv63 updates its card there instead of adding one; two
 # entries of one name keep a card each; nothing comes back twice.
 source "$(dirname "$0")/lib.sh"
+here=$(cd "$(dirname "$0")" && pwd)
 
 for tool in radicale vdirsyncer curl; do
   if ! command -v "$tool" >/dev/null; then
@@ -37,24 +39,23 @@ dav() { curl -s -u ann:secret "$@"; }
 answers() { [ "$(dav -o /dev/null -w '%{http_code}' "$book")" = 200 ]; }
 timeout=30 eventually answers || { fail "Radicale did not answer: $(cat "$work/radicale.log")"; finish; }
 
-cat >"$work/vdirsyncer.conf" <<EOF
-[general]
-status_path = "$work/vdirsyncer-status/"
-[pair korva]
-a = "korva_local"
-b = "korva_server"
-collections = null
-conflict_resolution = "a wins"
-[storage korva_local]
-type = "filesystem"
-path = "$work/vdir/"
-fileext = ".vcf"
-[storage korva_server]
-type = "carddav"
-url = "$book"
-username = "ann"
-password = "secret"
-EOF
+# vdirsyncer's configuration as the man page gives it, pointed at this server
+# and folder; the password comes from a command, as there.
+python3 - "$here/../../tools/korvadir/korvadir.1" "$work" "$book" >"$work/vdirsyncer.conf" <<'PY'
+import sys
+page, work, book = sys.argv[1:]
+lines = open(page, encoding="utf-8").read().split("\n")
+start = lines.index("[general]")
+config = "\n".join(lines[start:lines.index(".fi", start)]).replace("\\-", "-")
+for old, new in (("~/.local/share/vdirsyncer/status/", work + "/vdirsyncer-status/"),
+                 ("~/.local/share/korva/contacts/", work + "/vdir/"),
+                 ("https://dav.example.org/ann/contacts/", book),
+                 ('"pass", "show", "carddav/ann"', '"echo", "secret"')):
+    if old not in config:
+        sys.exit("the man page's configuration no longer holds " + old)
+    config = config.replace(old, new)
+print(config)
+PY
 sync() {
   vdirsyncer -c "$work/vdirsyncer.conf" "$@" >>"$work/vdirsyncer.log" 2>&1 ||
     fail "vdirsyncer $* failed: $(tail -5 "$work/vdirsyncer.log")"
@@ -83,7 +84,7 @@ print("\n".join(sorted(cards)))'
 }
 card_count() { server_cards | grep -c . || true; }
 
-sync discover korva
+sync discover korva_contacts
 sync sync
 
 # Cards made on the phone reach the server; after a sync they come in.
