@@ -69,8 +69,8 @@ TEST(KorvadirVdir, AnEntryKeepsItsUidWhateverElseChanges) {
 TEST(KorvadirVdir, AnExportRewritesOnlyWhatChangedAndRemovesOnlyItsOwnCards) {
   TempDir dir;
   WriteDirectory(dir, "F.DIR",
-                 {Entry("Smith, Ann", "555-0101"), Entry("Lee, Bo", "555-0103"),
-                  Entry("", ""), Entry("Cho, Di", "555-0104")});
+                 {Entry("Smith, Ann", "555-0101"), Entry("Lee, Bo", "555-0103"), Entry("", ""),
+                  Entry("Cho, Di", "555-0104")});
   const std::string vdir = dir / "vdir";  // made by the export
   VdirExport report;
   std::string failure;
@@ -109,8 +109,8 @@ TEST(KorvadirVdir, AnExportRewritesOnlyWhatChangedAndRemovesOnlyItsOwnCards) {
   EXPECT_NE(now[uids[1] + ".vcf"], before.at(uids[1] + ".vcf"));
   EXPECT_NE(dir.Read("vdir/" + uids[1] + ".vcf").find("TEL:555-0133"), std::string::npos);
   EXPECT_EQ(now.count(uids[3] + ".vcf"), 0u);
-  for (const std::string& name : {std::string("phone-1.vcf"), std::string("notes.txt"), notItsUid,
-                                  link}) {
+  for (const std::string& name :
+       {std::string("phone-1.vcf"), std::string("notes.txt"), notItsUid, link}) {
     EXPECT_EQ(now[name], before.at(name)) << name << " was touched";
   }
   EXPECT_EQ(dir.Read("vdir/" + notItsUid), Card("another", "X", "1"));
@@ -144,9 +144,9 @@ TEST(KorvadirVdir, AnImportAddsWhatTheFileLacksAndPassesOverItsOwnCards) {
   ImportReport report;
   ASSERT_TRUE(ImportVdir(dir / "F.DIR", dir / "vdir", report, failure)) << failure;
   EXPECT_EQ(report.added, 2);
-  EXPECT_EQ(report.warnings, (std::vector<std::string>{
-                                 "1 card that this directory file's export wrote skipped: "
-                                 "they are its entries"}));
+  EXPECT_EQ(report.warnings,
+            (std::vector<std::string>{"1 card that this directory file's export wrote skipped: "
+                                      "they are its entries"}));
   std::vector<DirEntry> entries;
   ASSERT_TRUE(ReadDirectory(dir / "F.DIR", entries, failure));
   std::vector<std::string> names;
@@ -166,7 +166,8 @@ TEST(KorvadirVdir, AnImportAddsWhatTheFileLacksAndPassesOverItsOwnCards) {
   dir.Write("vdir/phone-4.vcf", Card("phone-4", "Di Cho", "555-0104"));
   const std::string file = dir.Read("F.DIR");
   EXPECT_FALSE(ImportVdir(dir / "F.DIR", dir / "vdir", report, failure));
-  EXPECT_EQ(failure, dir / "vdir/phone-3.vcf, line 1: the card begun on this line has no END:VCARD");
+  EXPECT_EQ(failure,
+            dir / "vdir/phone-3.vcf, line 1: the card begun on this line has no END:VCARD");
   EXPECT_EQ(dir.Read("F.DIR"), file);
 }
 

@@ -123,19 +123,32 @@ std::string TrimRight(std::string text) {
 // Appends the code page 437 form of UTF-8 text (see Utf8ToCp437).
 void AppendAsCp437(std::string& out, std::string_view text, int& replaced) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  const size_t start = out.size();
   std::string composed;
-  bool plain = true;  // nothing that normal form C would change
-  for (char c : text) plain = plain && static_cast<unsigned char>(c) < 0xCC;
-  if (!plain) {
-    composed = ComposedText(text);
-    text = composed;
-  }
+  bool checked = false;  // for characters that composing may change
   for (size_t pos = 0; pos < text.size();) {
     size_t plainEnd = pos;  // printable ASCII stays as it is
-    while (plainEnd < text.size() && text[plainEnd] >= 0x20 && text[plainEnd] < 0x7F) ++plainEnd;
+    while (plainEnd < text.size() && static_cast<unsigned char>(text[plainEnd] - 0x20) < 0x5F) {
+      ++plainEnd;
+    }
     out.append(text.substr(pos, plainEnd - pos));
     pos = plainEnd;
-    if (pos < text.size() && !AppendCp437(out, DecodeUtf8(text, pos))) ++replaced;
+    if (pos == text.size()) break;
+    if (!checked && static_cast<unsigned char>(text[pos]) >= 0x80) {
+      checked = true;
+      // Characters from U+0300 on (UTF-8 bytes from 0xCC) may need composing,
+      // with the characters before them: the text is begun again, composed.
+      const std::string_view rest = text.substr(pos);
+      if (std::any_of(rest.begin(), rest.end(),
+                      [](char c) { return static_cast<unsigned char>(c) >= 0xCC; })) {
+        composed = ComposedText(text);
+        text = composed;
+        out.resize(start);
+        pos = 0;
+        continue;
+      }
+    }
+    if (!AppendCp437(out, DecodeUtf8(text, pos))) ++replaced;
   }
 }
 

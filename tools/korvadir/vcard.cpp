@@ -11,9 +11,14 @@ namespace korva {
 
 namespace {
 
+// The properties an entry takes something from, those that shape a card,
+// and all the others.
+enum class Name { Other, Fn, N, Org, Note, Tel, Adr, Email, Begin, End, Version };
+
 // A property line once its continuation lines are joined.
 struct Property {
-  std::string_view name;       // as written, without its group ("item1.")
+  std::string_view name;  // as written, without its group ("item1.")
+  Name kind = Name::Other;
   std::string_view paramText;  // ";..." between the name and the ':'
   std::string_view value;      // the line's, or its decoded text
 };
@@ -100,24 +105,22 @@ std::string_view PropertyName(std::string_view beforeColon) {
   return name;
 }
 
-constexpr std::string_view kKeptNames[] = {"FN", "N", "ORG", "NOTE", "TEL", "ADR", "EMAIL"};
-constexpr std::string_view kShapingNames[] = {"BEGIN", "END", "VERSION"};
+constexpr std::pair<std::string_view, Name> kNames[] = {
+    {"FN", Name::Fn},           {"N", Name::N},         {"ORG", Name::Org},
+    {"NOTE", Name::Note},       {"TEL", Name::Tel},     {"ADR", Name::Adr},
+    {"EMAIL", Name::Email},     {"BEGIN", Name::Begin}, {"END", Name::End},
+    {"VERSION", Name::Version},
+};
 
-template <size_t N>
-bool OneOf(std::string_view name, const std::string_view (&names)[N]) {
-  for (std::string_view n : names) {
-    if (Is(name, n)) return true;
+Name NameOf(std::string_view name) {
+  for (const auto& [text, kind] : kNames) {
+    if (Is(name, text)) return kind;
   }
-  return false;
+  return Name::Other;
 }
 
-// The properties an entry takes something from, and those that shape a card.
-bool Kept(std::string_view name) {
-  return OneOf(name, kKeptNames);
-}
-
-bool Shaping(std::string_view name) {
-  return OneOf(name, kShapingNames);
+bool Kept(Name name) {
+  return name != Name::Other && name != Name::Begin && name != Name::End && name != Name::Version;
 }
 
 // Pieces of a value between separators; those past the 16th are dropped
@@ -251,6 +254,7 @@ bool ParseProperty(std::string_view line, Property& p, size_t colon = std::strin
   const size_t nameEnd = std::min(line.find(';'), colon);
   p.name = PropertyName(line.substr(0, nameEnd));
   if (p.name.empty()) return false;
+  p.kind = NameOf(p.name);
   p.paramText = line.substr(nameEnd, colon - nameEnd);
   p.value = line.substr(colon + 1);
   return true;
@@ -359,22 +363,32 @@ struct Scratch {
 };
 
 void TakeProperty(Card& card, Property& p, Charsets& charsets, Scratch& scratch) {
-  if (Is(p.name, "VERSION")) card.version4 = Trimmed(p.value) == "4.0";
-  if (!Kept(p.name)) return;
+  if (p.kind == Name::Version) card.version4 = Trimmed(p.value) == "4.0";
+  if (!Kept(p.kind)) return;
   const Params params = ReadParams(p.paramText);
   DecodeValue(p, params, card, charsets, scratch.decoded, scratch.converted);
   auto once = [&](bool& has, std::string& into) {
     if (!has) into = p.value;
     has = true;
   };
-  const std::string_view name = p.name;
-  if (Is(name, "FN")) once(card.hasFn, card.fn);
-  if (Is(name, "N")) once(card.hasN, card.n);
-  if (Is(name, "ORG")) once(card.hasOrg, card.org);
-  if (Is(name, "NOTE")) once(card.hasNote, card.note);
-  if (Is(name, "TEL")) Prefer(card.tel, card.hasTel, p, params);
-  if (Is(name, "ADR")) Prefer(card.adr, card.hasAdr, p, params);
-  if (Is(name, "EMAIL")) Prefer(card.email, card.hasEmail, p, params);
+  switch (p.kind) {
+    case Name::Fn:
+      return once(card.hasFn, card.fn);
+    case Name::N:
+      return once(card.hasN, card.n);
+    case Name::Org:
+      return once(card.hasOrg, card.org);
+    case Name::Note:
+      return once(card.hasNote, card.note);
+    case Name::Tel:
+      return Prefer(card.tel, card.hasTel, p, params);
+    case Name::Adr:
+      return Prefer(card.adr, card.hasAdr, p, params);
+    case Name::Email:
+      return Prefer(card.email, card.hasEmail, p, params);
+    default:
+      return;
+  }
 }
 
 // A tel: URI as a number to dial: an extension follows the number after a
@@ -452,8 +466,8 @@ bool IsBlank(std::string_view line) {
   return Trimmed(line).empty();
 }
 
-bool IsMarker(const Property& p, std::string_view name) {
-  return Is(p.name, name) && Is(Trimmed(p.value), "VCARD");
+bool IsMarker(const Property& p, Name name) {
+  return p.kind == name && Is(Trimmed(p.value), "VCARD");
 }
 
 // Reads cards from physical lines: joins each property's continuation lines
@@ -495,7 +509,7 @@ class CardReader {
     const std::string_view name = colon == std::string_view::npos
                                       ? std::string_view()
                                       : PropertyName(physical.substr(0, colon));
-    passing_ = !name.empty() && !Kept(name) && !Shaping(name);
+    passing_ = !name.empty() && NameOf(name) == Name::Other;
     if (passing_) {
       line_.assign(physical.substr(0, colon + 1));
       quotedPrintable_ = MentionsQuotedPrintable(physical.substr(0, colon));
@@ -525,7 +539,7 @@ class CardReader {
                                 : "text outside a card, where BEGIN:VCARD was expected"};
       return false;
     }
-    if (IsMarker(property_, "BEGIN")) {
+    if (IsMarker(property_, Name::Begin)) {
       if (inCard_) {
         error = {number_,
                  "a card begins inside the card begun on line " + std::to_string(card_.begun)};
@@ -536,7 +550,7 @@ class CardReader {
     } else if (!inCard_) {
       error = {number_, "text outside a card, where BEGIN:VCARD was expected"};
       return false;
-    } else if (IsMarker(property_, "END")) {
+    } else if (IsMarker(property_, Name::End)) {
       FillContact(card_, contact_, parts_);
       take_(contact_);
       inCard_ = false;
@@ -566,7 +580,7 @@ class CardReader {
 
 bool BeginsCard(std::string_view line) {
   Property p{};
-  return ParseProperty(line, p) && IsMarker(p, "BEGIN");
+  return ParseProperty(line, p) && IsMarker(p, Name::Begin);
 }
 
 bool ReadVcards(LineReader& lines, Charsets& charsets, const ContactSink& take, InputError& error) {
