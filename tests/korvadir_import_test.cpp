@@ -150,6 +150,16 @@ TEST(KorvadirImport, NoImportPassesTheRecordLimit) {
       << failure;
 }
 
+// What an import of `input` into a new file reports.
+ImportReport ImportedIntoNewFile(const std::string& input) {
+  TempDir dir;
+  ImportReport report;
+  std::string failure;
+  EXPECT_TRUE(ImportContacts(dir / "NEW.DIR", input, InputFormat::Detect, report, failure))
+      << failure;
+  return report;
+}
+
 TEST(KorvadirImport, WarningsNameTheEntriesTheyConcern) {
   const auto card = [](const std::string& property) {
     return "BEGIN:VCARD\n" + property + "END:VCARD\n";
@@ -160,11 +170,7 @@ TEST(KorvadirImport, WarningsNameTheEntriesTheyConcern) {
   }
   input += card("FN:A very long name that goes past the field\n");  // line 18
   input += card("FN:Do\xEB\n");                                     // line 21
-  TempDir dir;
-  ImportReport report;
-  std::string failure;
-  ASSERT_TRUE(ImportContacts(dir / "W.DIR", input, InputFormat::Detect, report, failure))
-      << failure;
+  const ImportReport report = ImportedIntoNewFile(input);
   EXPECT_EQ(report.added, 6);
   EXPECT_EQ(report.warnings,
             (std::vector<std::string>{
