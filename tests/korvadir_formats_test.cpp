@@ -56,7 +56,9 @@ TEST(KorvadirText, Utf8ToCp437ReplacesAndCountsWhatCodePage437Lacks) {
       {"\xFF\xC0\xAF", "???", 3},       // not UTF-8, an overlong form
       {"\xEF\xBB\xBFName", "Name", 0},  // byte-order mark
       {"it\xE2\x80\x99s \xE2\x80\x9Cok\xE2\x80\x9D\xE2\x80\xA6", "it's \"ok\"...", 4},
-      {"e\xCC\x81", "e", 1},        // a combining accent goes
+      {"e\xCC\x81", "\x82", 0},     // composed first: e and a combining acute are é
+      {"q\xCC\x81", "q", 1},        // a combining accent that composes with nothing goes
+      {"\xE1\xBB\x85", "e", 1},     // ễ: its plain letter
       {"\xE2\x98\xBA", "\x01", 0},  // the smiling face is code 1
       {"\xC2\xA0", "\xFF", 0},      // no-break space
   };
@@ -230,6 +232,20 @@ TEST(KorvadirVcard, QuirksOfOtherProgramsAreRead) {
       {"a quoted parameter holding ':' and ';'",
        "FN;X-ID=\"a:b;c\":Quoted\n",
        {"Quoted", "", "", "", "", ""}},
+      {"base64 values, 3.0 and 2.1 (the latter ISO-8859-1)",
+       "FN;ENCODING=b:Wm/DqyBNw7xsbGVy\nNOTE;ENCODING=BASE64;CHARSET=ISO-8859-1:R3L832U=\n",
+       {"Zo\x89 M\x81ller", "", "", "", "",
+        "Gr\x81\xE1"
+        "e"}},
+      {"the whole address in the extended part, as Gmail writes it",
+       "FN:Anna\nADR;TYPE=HOME:;Hauptstr. 5\\n10115 Berlin\\nDeutschland;;;;;\n",
+       {"Anna", "Hauptstr. 5", "10115 Berlin", "Deutschland", "", ""}},
+      {"raw windows-1252 bytes without CHARSET, and a set iconv does not know",
+       "FN;CHARSET=X-NOSUCH:Ann\nNOTE:Caf\xE9 \x80 5\n",
+       {"Ann", "", "", "", "", "Caf\x82 EUR 5"}},
+      {"a combining accent is composed with its letter",
+       "N:Le\xCC\x81vesque;Rene\xCC\x81\n",
+       {"L\x82vesque, Ren\x82", "", "", "", "", ""}},
   };
   for (const Case& c : cases) {
     std::vector<Contact> contacts;
@@ -239,6 +255,56 @@ TEST(KorvadirVcard, QuirksOfOtherProgramsAreRead) {
     ASSERT_EQ(contacts.size(), 1u) << c.what;
     TextCounts counts;
     EXPECT_EQ(Fields(EntryFromContact(contacts[0], counts)), c.fields) << c.what;
+  }
+}
+
+// Whole files as phones and mail programs write them (tests/fixtures/korvadir).
+TEST(KorvadirImportedFiles, ComeInAsExpected) {
+  using FieldLists = std::vector<std::vector<std::string>>;
+  struct Case {
+    const char* file;
+    FieldLists entries;
+    std::vector<bool> windows1252;  // text that was not UTF-8 and named no set
+  } cases[] = {
+      {"outlook-2.1.vcf",  // vCard 2.1: windows-1252, ISO-8859-1, quoted-printable
+       {{"Do\x89, Jane",
+         "Hauptstra\xE1"
+         "e 5",
+         "Hinterhaus", "M\x81nchen 80331, Deutschland", "+49 89 555 0101",
+         "Gr\x81\xE1"
+         "e an M\x81ller; kommt dienstags"},
+        {"M\x81ller, J\x94rg", "", "", "", "+49 151 555 0102", "joerg@example.test"}},
+       {true, false}},
+      {"ios.vcf",  // CR CR LF line ends, a folded note, a name written decomposed
+       {{"L\x82vesque, Ren\x82", "", "", "", "+1 514 555 0103", "Met at the marina, asks for the"}},
+       {false}},
+      {"linkedin.csv",  // three lines of notes before the header row
+       {{"Okafor, Ada", "", "", "", "", "Harbour Tools"}, {"", "", "", "", "", ""}},
+       {false, false}},
+      {"google.csv",  // typed phones: never a fax or a pager; the starred one first
+       {{"Reyes, Sam", "", "", "", "555-0132", "sam@example.test"},
+        {"Berg, Tova", "", "", "", "555-0141", ""},
+        {"Only, Fax", "", "", "", "", ""}},
+       {false, false, false}},
+      {"outlook-unicode.csv",  // UTF-16 with its mark, tabs between the fields
+       {{"Luczak, Zo\x89", "ul. Zlota 7", "Warszawa", "", "+48 22 555 0160", ""}},
+       {false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string text = Fixture(c.file);
+    std::vector<Contact> contacts;
+    InputError error;
+    const bool csv = std::string(c.file).ends_with(".csv");
+    ASSERT_TRUE(csv ? ImportCsv(text, contacts, error) : ImportVcards(text, contacts, error))
+        << error.line << ": " << error.message;
+    TextCounts counts;
+    FieldLists got;
+    std::vector<bool> windows1252;
+    for (const DirEntry& e : Entries(contacts, counts)) got.push_back(Fields(e));
+    for (const Contact& contact : contacts) windows1252.push_back(contact.windows1252);
+    EXPECT_EQ(got, c.entries);
+    EXPECT_EQ(windows1252, c.windows1252);
   }
 }
 
@@ -253,6 +319,8 @@ TEST(KorvadirVcard, MalformedInputIsRefusedWithItsLine) {
       {"\nhello\n", 2, "outside a card"},
       {"BEGIN:VCARD\nEND:VCARD\nEND:VCARD\n", 3, "outside a card"},
       {"BEGIN:VCARD\nFN:A\nBEGIN:VCARD\n", 3, "inside the card begun on line 1"},
+      {"BEGIN:VCARD\r\r\nNOTE:a\r\r\n folded\r\r\njust words\r\r\nEND:VCARD\r\r\n", 4,
+       "not a vCard property"},  // iOS line ends count as one each
       {"BEGIN:VCARD\nNOTE:a\n folded\njust words\nEND:VCARD\n", 4, "not a vCard property"},
       {"BEGIN:VCARD\n:no name\nEND:VCARD\n", 2, "not a vCard property"},
   };
@@ -304,6 +372,13 @@ TEST(KorvadirCsv, HeadersOfCommonAddressBooksAreRecognised) {
       {"semicolons, a byte-order mark, blanks around headers, a lone CR",
        "\xEF\xBB\xBF Name ;PHONE\r\"Ann; Lee\";555\r",
        {"Ann; Lee", "", "", "", "555", ""}},
+      {"a spreadsheet's windows-1252 text",
+       "Name,Street\nM\xFCller,Stra\xDF"
+       "e 1\n",
+       {"M\x81ller",
+        "Stra\xE1"
+        "e 1",
+        "", "", "", ""}},
   };
   for (const Case& c : cases) {
     std::vector<Contact> contacts;
@@ -324,7 +399,7 @@ TEST(KorvadirCsv, MalformedInputIsRefusedWithItsLine) {
       {"Name,Note\nA,\"one\ntwo\nthree\n", 2, "no closing quote"},
       {"Name,Note\n\"A\nB\",x\n\"C\"D,y\n", 4, "follows the closing quote"},
       {"Name,Note\nA,b\nC,d,e\n", 3, "more fields than the header"},
-      {"Colour,Size\nred,3\n", 1, "names no column"},
+      {"Colour,Size\nred,3\n", 1, "no header row"},
       {"", 1, "no header row"},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,8 @@
 // appended to an existing one, and every refusal leaving the file as it was.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "platform/files.h"
 #include "tests/test_dir.h"
 #include "tools/korvadir/dirtool.h"
@@ -24,6 +26,11 @@ std::string EntryBytes(const std::string& name) {
   SetField(e.Name, name);
   e.Reserved = 7;
   return RecordBytes({e});
+}
+
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(KORVADIR_FIXTURES) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::vector<std::string> Names(const std::string& bytes) {
@@ -107,7 +114,7 @@ TEST(KorvadirImport, AFileAnotherProgramHoldsIsRefused) {
   ImportReport report;
   std::string failure;
   EXPECT_FALSE(ImportContacts(dir / "HELD.DIR", kTwoContacts, InputFormat::Csv, report, failure));
-  EXPECT_NE(failure.find("is open in KORVA"), std::string::npos) << failure;
+  EXPECT_NE(failure.find("is in use by another program"), std::string::npos) << failure;
   EXPECT_EQ(dir.Read("HELD.DIR"), old);
   held.Close();
   EXPECT_TRUE(ImportContacts(dir / "HELD.DIR", kTwoContacts, InputFormat::Csv, report, failure))
@@ -141,6 +148,74 @@ TEST(KorvadirImport, NoImportPassesTheRecordLimit) {
   EXPECT_TRUE(ImportContacts(dir / "NEW.DIR", Contacts(kMaxRecordCount - 1), InputFormat::Csv,
                              report, failure))
       << failure;
+}
+
+// What an import of `input` into a new file reports.
+ImportReport ImportedIntoNewFile(const std::string& input) {
+  TempDir dir;
+  ImportReport report;
+  std::string failure;
+  EXPECT_TRUE(ImportContacts(dir / "NEW.DIR", input, InputFormat::Detect, report, failure))
+      << failure;
+  return report;
+}
+
+TEST(KorvadirImport, WarningsNameTheEntriesTheyConcern) {
+  const auto card = [](const std::string& property) {
+    return "BEGIN:VCARD\n" + property + "END:VCARD\n";
+  };
+  std::string input = card("") + card("EMAIL:ann@example.test\n");  // lines 1 and 3
+  for (const char* n : {"One", "Two", "Three", "Four"}) {
+    input += card(std::string("FN:\xC5\x81ukasz ") + n + "\n");  // lines 6, 9, 12, 15
+  }
+  input += card("FN:A very long name that goes past the field\n");  // line 18
+  input += card("FN:Do\xEB\n");                                     // line 21
+  const ImportReport report = ImportedIntoNewFile(input);
+  EXPECT_EQ(report.added, 6);
+  EXPECT_EQ(report.warnings,
+            (std::vector<std::string>{
+                "2 cards without a name, number or address skipped: line 1, line 3 "
+                "(ann@example.test)",
+                "text of 1 entry was not UTF-8 and was read as windows-1252: line 21 (Do\xC3\xAB)",
+                "4 characters without a code page 437 form replaced, in 4 entries: line 6 (Lukasz "
+                "One), line 9 (Lukasz Two), line 12 (Lukasz Three), and 1 more",
+                "1 field longer than 32 characters cut to 32, in 1 entry: line 18 (A very long "
+                "name that goes past)"}));
+}
+
+TEST(KorvadirImport, CsvNotesBeforeTheHeaderAndEmptyRowsAreTold) {
+  const std::string linkedIn = Fixture("linkedin.csv");
+  TempDir dir;
+  ImportReport report;
+  std::string failure;
+  ASSERT_TRUE(ImportContacts(dir / "L.DIR", linkedIn, InputFormat::Detect, report, failure))
+      << failure;
+  EXPECT_EQ(report.added, 1);
+  EXPECT_EQ(report.warnings,
+            (std::vector<std::string>{"3 lines before the header row (line 4) skipped",
+                                      "1 row without a name, number or address skipped: line 6"}));
+  // A row of separators alone says nothing.
+  ASSERT_TRUE(
+      ImportContacts(dir / "S.DIR", "Name,Phone\n,\nAnn,1\n", InputFormat::Detect, report, failure))
+      << failure;
+  EXPECT_EQ(report.added, 1);
+  EXPECT_TRUE(report.warnings.empty()) << report.warnings[0];
+}
+
+TEST(KorvadirImport, MessagesSayWhatIsTrueOfTheFile) {
+  TempDir dir;
+  dir.Write("OLD.DIR", Header());
+  EXPECT_EQ(NothingImported(dir / "OLD.DIR"),
+            "nothing was imported; " + dir / "OLD.DIR" + " is as it was");
+  EXPECT_EQ(NothingImported(dir / "NEW.DIR"),
+            "nothing was imported; " + dir / "NEW.DIR" + " was not made");
+  ImportReport report;
+  std::string failure;
+  EXPECT_FALSE(
+      ImportContacts(dir / "nodir/X.DIR", kTwoContacts, InputFormat::Csv, report, failure));
+  EXPECT_EQ(failure, "the folder of " + dir / "nodir/X.DIR" + " does not exist");
+  EXPECT_FALSE(ImportContacts(dir / "E.DIR", "", InputFormat::Detect, report, failure));
+  EXPECT_EQ(failure, "CSV input, line 1: the input is empty: no header row naming the columns");
 }
 
 TEST(KorvadirImport, ANameWithoutExtensionStandsForTheDirFile) {

@@ -3,6 +3,8 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libncurses-dev ncurses-base ncurses-term
           libgtest-dev libgmock-dev libbenchmark-dev tmux procps clang-format
+          # korvadir: Unicode normalisation; the CardDAV test's server and sync
+          libunistring-dev radicale vdirsyncer curl
           # the package and its checks: dpkg-shlibdeps and file for cpack,
           # lintian, hardening-check (devscripts), desktop-file-validate
           dpkg-dev file lintian devscripts desktop-file-utils)

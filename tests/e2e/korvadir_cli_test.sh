@@ -29,7 +29,8 @@ expect_out "korvadir import FILE [--csv | --vcard] < INPUT"
 run --version
 expect_status 0 --version
 expect_out "korvadir (KORVA) 6.3"
-for words in "" "frobnicate X" "list" "export X" "export X --pdf" "list A B" "import X --vcard=4.0"; do
+for words in "" "frobnicate X" "list" "export X" "export X --pdf" "list A B" "import X --vcard=4.0" \
+  "list X --vdir D" "export X --vdir" "export X --vdir D --csv" "import X --vdir D --vcard"; do
   # shellcheck disable=SC2086
   run $words
   expect_status 2 "'$words'"
@@ -65,6 +66,15 @@ done
 grep -q $'^BEGIN:VCARD\r$' export.txt || fail "vCard lines do not end in CR LF"
 grep -q $'^VERSION:4.0\r$' export.txt || fail "--vcard=4.0 wrote no 4.0 cards"
 
+# Outlook's UTF-16 export through a pipe; what had to change is told, naming
+# the entry and its line.
+run import UNICODE <"$fixtures/outlook-unicode.csv"
+expect_status 0 "import of outlook-unicode.csv"
+expect_out "1 entry imported into UNICODE.DIR (new)"
+expect_err "warning: 2 characters without a code page 437 form replaced, in 1 entry: line 2 (Luczak, Zoë)"
+run import NOTES <"$fixtures/linkedin.csv"
+expect_err "warning: 3 lines before the header row (line 4) skipped"
+
 # Malformed input: refused with its line, the file untouched, none made.
 cp CONTACTS.DIR before.dir
 printf 'Name,Phone\r\nAnn,1\r\n"Bob,2\r\n' >bad.csv
@@ -77,6 +87,7 @@ head -4 "$fixtures/phone.vcf" >cut.vcf
 run import NEWONE <cut.vcf
 expect_status 1 "import of cut.vcf"
 expect_err "vCard input, line 1: the card begun on this line has no END:VCARD"
+expect_err "nothing was imported; NEWONE.DIR was not made"
 [ ! -e NEWONE.DIR ] || fail "a refused import made a file"
 
 # Not a directory file; a file that is not there.

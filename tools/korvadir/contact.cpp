@@ -1,8 +1,10 @@
 #include "tools/korvadir/contact.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/cp437.h"
+#include "tools/korvadir/charset.h"
 
 namespace korva {
 
@@ -102,6 +104,12 @@ bool AppendCp437(std::string& out, int32_t ch) {
         return false;
       }
     }
+    // A letter with accents code page 437 lacks, as its plain letter.
+    const char32_t base = DecomposedBase(static_cast<char32_t>(ch));
+    if (base != 0 && UnicodeToCp437(base) > 0) {
+      out += static_cast<char>(UnicodeToCp437(base));
+      return false;
+    }
   }
   out += '?';
   return false;
@@ -112,43 +120,98 @@ std::string TrimRight(std::string text) {
   return text;
 }
 
-void StoreField(Field& field, const std::string& utf8, TextCounts& counts) {
-  const std::string text = TrimRight(Utf8ToCp437(utf8, counts.replaced));
-  if (text.size() > kFieldSize) ++counts.cut;
-  SetField(field, text);
+// Appends the code page 437 form of UTF-8 text (see Utf8ToCp437).
+void AppendAsCp437(std::string& out, std::string_view text, int& replaced) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  const size_t start = out.size();
+  std::string composed;
+  bool checked = false;  // for characters that composing may change
+  for (size_t pos = 0; pos < text.size();) {
+    size_t plainEnd = pos;  // printable ASCII stays as it is
+    while (plainEnd < text.size() && static_cast<unsigned char>(text[plainEnd] - 0x20) < 0x5F) {
+      ++plainEnd;
+    }
+    out.append(text.substr(pos, plainEnd - pos));
+    pos = plainEnd;
+    if (pos == text.size()) break;
+    if (!checked && static_cast<unsigned char>(text[pos]) >= 0x80) {
+      checked = true;
+      // Characters from U+0300 on (UTF-8 bytes from 0xCC) may need composing,
+      // with the characters before them: the text is begun again, composed.
+      const std::string_view rest = text.substr(pos);
+      if (std::any_of(rest.begin(), rest.end(),
+                      [](char c) { return static_cast<unsigned char>(c) >= 0xCC; })) {
+        composed = ComposedText(text);
+        text = composed;
+        out.resize(start);
+        pos = 0;
+        continue;
+      }
+    }
+    if (!AppendCp437(out, DecodeUtf8(text, pos))) ++replaced;
+  }
+}
+
+// `scratch` holds the converted text on the way, so that one string serves
+// every field of an entry.
+void StoreField(Field& field, const std::string& utf8, TextCounts& counts, std::string& scratch) {
+  scratch.clear();
+  AppendAsCp437(scratch, utf8, counts.replaced);
+  size_t length = scratch.size();
+  while (length > 0 && scratch[length - 1] == ' ') --length;
+  if (length > kFieldSize) ++counts.cut;
+  field = BlankField();
+  scratch.copy(field.data(), std::min<size_t>(length, kFieldSize));
 }
 
 }  // namespace
 
 std::string Utf8ToCp437(std::string_view text, int& replaced) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::string out;
   out.reserve(text.size());
-  for (size_t pos = 0; pos < text.size();) {
-    if (!AppendCp437(out, DecodeUtf8(text, pos))) ++replaced;
-  }
+  AppendAsCp437(out, text, replaced);
   return out;
+}
+
+std::string PrintableText(std::string_view utf8) {
+  int replaced = 0;
+  return Cp437ToUtf8(Utf8ToCp437(utf8, replaced));
 }
 
 DirEntry EntryFromContact(const Contact& contact, TextCounts& counts) {
   DirEntry entry = BlankEntry();
-  StoreField(entry.Name, contact.name, counts);
-  StoreField(entry.Addr1, contact.addr[0], counts);
-  StoreField(entry.Addr2, contact.addr[1], counts);
-  StoreField(entry.Addr3, contact.addr[2], counts);
-  StoreField(entry.Phone, contact.phone, counts);
-  StoreField(entry.Note, contact.note, counts);
+  std::string scratch;
+  scratch.reserve(2 * kFieldSize);
+  StoreField(entry.Name, contact.name, counts, scratch);
+  StoreField(entry.Addr1, contact.addr[0], counts, scratch);
+  StoreField(entry.Addr2, contact.addr[1], counts, scratch);
+  StoreField(entry.Addr3, contact.addr[2], counts, scratch);
+  StoreField(entry.Phone, contact.phone, counts, scratch);
+  StoreField(entry.Note, contact.note, counts, scratch);
   return entry;
 }
 
+namespace {
+
+// A field as UTF-8; printable ASCII, most fields' text, is the same in both.
+std::string FieldUtf8(const Field& field) {
+  const std::string text = FieldText(field);
+  for (char c : text) {
+    if (c < 0x20 || c >= 0x7F) return Cp437ToUtf8(text);
+  }
+  return text;
+}
+
+}  // namespace
+
 Contact ContactFromEntry(const DirEntry& entry) {
   Contact c;
-  c.name = Cp437ToUtf8(FieldText(entry.Name));
-  c.addr[0] = Cp437ToUtf8(FieldText(entry.Addr1));
-  c.addr[1] = Cp437ToUtf8(FieldText(entry.Addr2));
-  c.addr[2] = Cp437ToUtf8(FieldText(entry.Addr3));
-  c.phone = Cp437ToUtf8(FieldText(entry.Phone));
-  c.note = Cp437ToUtf8(FieldText(entry.Note));
+  c.name = FieldUtf8(entry.Name);
+  c.addr[0] = FieldUtf8(entry.Addr1);
+  c.addr[1] = FieldUtf8(entry.Addr2);
+  c.addr[2] = FieldUtf8(entry.Addr3);
+  c.phone = FieldUtf8(entry.Phone);
+  c.note = FieldUtf8(entry.Note);
   // Code 0 shows as a blank; a field ending in it ends in blanks once shown.
   for (std::string* s : {&c.name, &c.addr[0], &c.addr[1], &c.addr[2], &c.phone, &c.note}) {
     *s = TrimRight(*s);
@@ -173,35 +236,72 @@ std::string PersonName(const std::string& family, const std::string& given,
   return rest.empty() ? family : family + ", " + rest;
 }
 
-void SetAddressLines(Contact& contact, const PostalAddress& address) {
-  std::vector<std::string> lines;
-  std::string line;
-  for (char c : address.street + "\n") {
-    if (c == '\n') {
-      lines.push_back(line);
-      line.clear();
-    } else if (c != '\r') {
-      line += c;
+namespace {
+
+// Blanks around the parts of an address are left-overs of folding and typing.
+std::string_view Trimmed(std::string_view part) {
+  while (!part.empty() && (part.front() == ' ' || part.front() == '\t')) part.remove_prefix(1);
+  while (!part.empty() && (part.back() == ' ' || part.back() == '\t')) part.remove_suffix(1);
+  return part;
+}
+
+// Calls `take` with each line of a text, without the CR of a CR LF line end.
+template <class Take>
+void ForEachLine(std::string_view text, Take take) {
+  for (size_t start = 0;;) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view line = text.substr(start, end - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    take(line);
+    if (end == text.size()) return;
+    start = end + 1;
+  }
+}
+
+// Puts lines on the three address lines, those past the third joined to it.
+struct AddressWriter {
+  Contact& contact;
+  int lines = 0;
+
+  void Add(std::string_view line) {
+    if (lines < 3) {
+      contact.addr[lines++].assign(line);
+    } else if (!line.empty()) {
+      if (!contact.addr[2].empty()) contact.addr[2] += ", ";
+      contact.addr[2] += line;
     }
   }
+};
+
+}  // namespace
+
+void SetAddressLines(Contact& contact, const PostalAddress& address) {
+  for (std::string& line : contact.addr) line.clear();
+  AddressWriter out{contact};
   // Blank lines inside the street keep their place; at its end they go.
-  while (!lines.empty() && lines.back().empty()) lines.pop_back();
-  // Blanks around the other parts are left-overs of folding and typing.
-  const auto trim = [](const std::string& part) {
-    const size_t begin = part.find_first_not_of(" \t");
-    return begin == std::string::npos ? std::string() : TrimRight(part.substr(begin));
+  int blanks = 0;
+  ForEachLine(address.street, [&](std::string_view line) {
+    if (line.empty()) {
+      ++blanks;
+      return;
+    }
+    for (; blanks > 0; --blanks) out.Add("");
+    out.Add(line);
+  });
+  const auto part = [&](std::string_view line) {
+    if (!Trimmed(line).empty()) out.Add(Trimmed(line));
   };
-  for (const std::string& part :
-       {trim(address.extended), trim(address.poBox),
-        JoinWords({trim(address.locality), trim(address.region), trim(address.postalCode)}),
-        trim(address.country)}) {
-    if (!part.empty()) lines.push_back(part);
+  ForEachLine(address.extended, part);
+  ForEachLine(address.poBox, part);
+  std::string place;
+  for (std::string_view word :
+       {Trimmed(address.locality), Trimmed(address.region), Trimmed(address.postalCode)}) {
+    if (word.empty()) continue;
+    if (!place.empty()) place += ' ';
+    place += word;
   }
-  for (int i = 0; i < 3; ++i) contact.addr[i] = i < static_cast<int>(lines.size()) ? lines[i] : "";
-  for (size_t i = 3; i < lines.size(); ++i) {
-    if (lines[i].empty()) continue;
-    contact.addr[2] += contact.addr[2].empty() ? lines[i] : ", " + lines[i];
-  }
+  part(place);
+  part(address.country);
 }
 
 }  // namespace korva

@@ -1,12 +1,14 @@
 // A contact as address books hold it, in UTF-8, and its translation to and
 // from a directory entry of code page 437 text fields.
 //
-// Text coming in is converted to code page 437. A character that has no code
-// there is replaced (by its base letter or a plain ASCII form where there is an
-// obvious one, otherwise by '?') and counted; line breaks and tabs become
-// blanks; a field longer than 32 characters keeps its first 32 and is counted.
+// Text coming in is put in Unicode normal form C and converted to code page
+// 437. A character that has no code there is replaced (by its base letter or
+// a plain ASCII form where there is an obvious one, otherwise by '?') and
+// counted; line breaks and tabs become blanks; a field longer than 32
+// characters keeps its first 32 and is counted.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,11 +18,17 @@
 namespace korva {
 
 struct Contact {
+  int line = 0;  // where it begins in its input
   std::string name;
   std::string addr[3];
   std::string phone;
   std::string note;
+  bool windows1252 = false;    // text that was not UTF-8 was read as windows-1252
+  std::string unknownCharset;  // a character set its text named that iconv does not know
 };
+
+// Where a reader hands each contact it has read.
+using ContactSink = std::function<void(Contact&)>;
 
 // What an import had to change to fit the directory file.
 struct TextCounts {
@@ -34,9 +42,14 @@ struct InputError {
   std::string message;
 };
 
-// UTF-8 text as code page 437 bytes. Bytes that are not UTF-8 count as
-// characters without a form. A byte-order mark at the start is dropped.
+// UTF-8 text as code page 437 bytes, composed first (normal form C). Bytes
+// that are not UTF-8 count as characters without a form. A byte-order mark
+// at the start is dropped.
 std::string Utf8ToCp437(std::string_view text, int& replaced);
+
+// Text from outside as it can be shown on a terminal: the code page 437 form
+// of `utf8`, as UTF-8 again; no control character stays one.
+std::string PrintableText(std::string_view utf8);
 
 DirEntry EntryFromContact(const Contact& contact, TextCounts& counts);
 Contact ContactFromEntry(const DirEntry& entry);
@@ -53,8 +66,9 @@ struct PostalAddress {
 };
 
 // Lays an address out on the three address lines: the street lines, the
-// extended address and the post-office box, then "locality region code", then
-// the country. Lines beyond the third are joined to it with ", ".
+// lines of the extended address (some cards put the whole address there) and
+// the post-office box, then "locality region code", then the country. Lines
+// beyond the third are joined to it with ", ".
 void SetAddressLines(Contact& contact, const PostalAddress& address);
 
 // Text lines joined with blanks between non-empty ones.

@@ -22,7 +22,11 @@ enum Slot {
   kOwnAddr3,
   kPhone0,
   kPhoneLast = kPhone0 + 15,
-  kAddressSets,
+  // Google's numbered phones, "Phone 1 - Value" and "Phone 1 - Type" (or
+  // "- Label", as newer exports name it): they come after kPhone0 + 3.
+  kNumberedPhone0,
+  kNumberedType0 = kNumberedPhone0 + 9,
+  kAddressSets = kNumberedType0 + 9,
   kNone = -1,
 };
 
@@ -87,7 +91,6 @@ constexpr Column kColumns[] = {
     {"telephone", kPhone0 + 1},
     {"phone number", kPhone0 + 2},
     {"primary phone", kPhone0 + 3},
-    {"phone 1 - value", kPhone0 + 4},
     {"mobile phone", kPhone0 + 5},
     {"mobile number", kPhone0 + 5},
     {"mobile", kPhone0 + 5},
@@ -99,8 +102,6 @@ constexpr Column kColumns[] = {
     {"business phone 2", kPhone0 + 9},
     {"company main phone", kPhone0 + 10},
     {"other phone", kPhone0 + 11},
-    {"phone 2 - value", kPhone0 + 12},
-    {"phone 3 - value", kPhone0 + 13},
     {"car phone", kPhone0 + 14},
     // Plain address columns.
     {"street", AddressSlot(0, kStreet)},
@@ -170,7 +171,7 @@ constexpr Column kColumns[] = {
     {"other country/region", AddressSlot(5, kCountry)},
 };
 
-constexpr const char* kOwnHeader = "Name,Address 1,Address 2,Address 3,Phone,Note";
+constexpr int kNumberedPhones = kNumberedType0 - kNumberedPhone0;
 
 std::string Normalised(const std::string& header) {
   size_t begin = 0, end = header.size();
@@ -183,12 +184,25 @@ std::string Normalised(const std::string& header) {
   return out;
 }
 
+// Google's "phone N - value", "phone N - type" and "phone N - label".
+int NumberedPhoneSlot(const std::string& key) {
+  if (key.size() < 14 || key.rfind("phone ", 0) != 0 || key[6] < '1' || key[6] > '9' ||
+      key.substr(7, 3) != " - ") {
+    return kNone;
+  }
+  const int n = key[6] - '1';
+  const std::string what = key.substr(10);
+  if (what == "value") return kNumberedPhone0 + n;
+  if (what == "type" || what == "label") return kNumberedType0 + n;
+  return kNone;
+}
+
 int SlotOf(const std::string& header) {
   const std::string key = Normalised(header);
   for (const Column& c : kColumns) {
     if (key == c.header) return c.slot;
   }
-  return kNone;
+  return NumberedPhoneSlot(key);
 }
 
 using Slots = std::array<std::string, kSlotCount>;
@@ -237,6 +251,35 @@ void SetAddress(Contact& c, const Slots& s) {
   }
 }
 
+// Google puts several values of one kind in one field, " ::: " between them.
+std::string FirstValue(const std::string& field) {
+  return field.substr(0, field.find(" ::: "));
+}
+
+bool FaxOrPager(const std::string& type) {
+  const std::string lower = Normalised(type);
+  return lower.find("fax") != std::string::npos || lower.find("pager") != std::string::npos;
+}
+
+// The number to dial: the first of the plain phone columns; Google's numbered
+// phones, the one starred as the main one first, never a fax or a pager; then
+// the mobile, home, work and other phones.
+std::string ChosenPhone(const Slots& s) {
+  for (int i = kPhone0; i <= kPhone0 + 3; ++i) {
+    if (!s[i].empty()) return s[i];
+  }
+  const std::string* numbered = nullptr;
+  for (int n = 0; n < kNumberedPhones; ++n) {
+    const std::string& value = s[kNumberedPhone0 + n];
+    const std::string& type = s[kNumberedType0 + n];
+    if (value.empty() || FaxOrPager(type)) continue;
+    if (type.starts_with("*")) return FirstValue(value);
+    if (numbered == nullptr) numbered = &value;
+  }
+  if (numbered != nullptr) return FirstValue(*numbered);
+  return FirstOf(s, kPhone0 + 4, kPhoneLast);
+}
+
 Contact ContactFromSlots(const Slots& s) {
   Contact c;
   c.name = PersonName(s[kLast], s[kFirst], s[kMiddle]);
@@ -248,51 +291,149 @@ Contact ContactFromSlots(const Slots& s) {
     companyUsed = true;
   }
   SetAddress(c, s);
-  c.phone = FirstOf(s, kPhone0, kPhoneLast);
+  c.phone = ChosenPhone(s);
   c.note = s[kNote];
   if (c.note.empty() && !companyUsed && s[kCompany] != c.name) c.note = s[kCompany];
-  if (c.note.empty()) c.note = s[kEmail];
+  if (c.note.empty()) c.note = FirstValue(s[kEmail]);
   return c;
 }
 
-bool IsEmpty(const Contact& c) {
-  return (c.name + c.addr[0] + c.addr[1] + c.addr[2] + c.phone + c.note).empty();
-}
+// The rows a header row may follow, past notes at the top of the file.
+constexpr int kHeaderRows = 10;
+// Fields of a row kept before the header row says how many there are.
+constexpr size_t kHeaderFields = 1024;
 
-bool AtLineEnd(std::string_view text, size_t pos) {
-  return pos >= text.size() || text[pos] == '\r' || text[pos] == '\n';
-}
+struct CsvRow {
+  int line = 0;  // where the row begins
+  std::vector<std::string> fields;
+  bool textPast = false;  // a field past those kept holds text
+};
 
-// Steps over a line end (CR LF, LF or CR) at `pos`, counting it.
-void SkipLineEnd(std::string_view text, size_t& pos, int& line) {
-  if (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ++pos;
-  ++pos;
-  ++line;
-}
+enum class RowRead { Row, End, Fault };
 
-bool ReadQuoted(std::string_view text, size_t& pos, int& line, std::string& field,
-                InputError& error) {
-  const int begun = line;
-  ++pos;  // the opening quote
-  for (;;) {
-    if (pos >= text.size()) {
-      error = {begun, "a quoted field begun on this line has no closing quote"};
-      return false;
+// Splits the lines of the input into rows. A quoted field may hold
+// separators, doubled quotes and line ends (as LF, whatever the file's).
+class RowReader {
+ public:
+  explicit RowReader(LineReader& lines) : lines_(lines) {}
+
+  // The next row that is not a blank line, its fields separated by
+  // `delimiter` (0: as the row's first line suggests); fields past `keep`
+  // are only looked at for text. Refuses a quoted field without its closing
+  // quote and text after a closing quote, with the line where that is.
+  RowRead Next(char delimiter, size_t keep, CsvRow& row, InputError& error) {
+    do {
+      if (!lines_.Next(line_)) return RowRead::End;
+    } while (line_.empty());
+    row.line = lines_.LineNumber();
+    row.fields.clear();
+    row.textPast = false;
+    delimiter_ = delimiter != 0 ? delimiter : CsvDelimiter(line_);
+    pos_ = 0;
+    for (;;) {
+      std::string field;
+      if (pos_ < line_.size() && line_[pos_] == '"') {
+        if (!ReadQuoted(field, error)) return RowRead::Fault;
+      } else {
+        const size_t end = std::min(line_.find(delimiter_, pos_), line_.size());
+        field.assign(line_.substr(pos_, end - pos_));
+        pos_ = end;
+      }
+      if (row.fields.size() < keep) {
+        row.fields.push_back(std::move(field));
+      } else if (!field.empty()) {
+        row.textPast = true;
+      }
+      if (pos_ >= line_.size()) return RowRead::Row;
+      ++pos_;  // the delimiter; a field follows it, empty at the line's end
     }
-    const char c = text[pos];
-    if (c == '"') {
-      if (pos + 1 < text.size() && text[pos + 1] == '"') {
-        field += '"';
-        pos += 2;
+  }
+
+  char Delimiter() const { return delimiter_; }
+
+ private:
+  bool ReadQuoted(std::string& field, InputError& error) {
+    const int begun = lines_.LineNumber();
+    ++pos_;  // the opening quote
+    for (;;) {
+      if (pos_ >= line_.size()) {
+        if (!lines_.Next(line_)) {
+          error = {begun, "a quoted field begun on this line has no closing quote"};
+          return false;
+        }
+        Add(field, "\n");
+        pos_ = 0;
         continue;
       }
-      ++pos;
-      return true;
+      if (line_[pos_] == '"') {
+        if (pos_ + 1 < line_.size() && line_[pos_ + 1] == '"') {
+          Add(field, "\"");
+          pos_ += 2;
+          continue;
+        }
+        ++pos_;
+        break;
+      }
+      const size_t quote = std::min(line_.find('"', pos_), line_.size());
+      Add(field, line_.substr(pos_, quote - pos_));
+      pos_ = quote;
     }
-    if (c == '\n' || (c == '\r' && (pos + 1 >= text.size() || text[pos + 1] != '\n'))) ++line;
-    field += c;
-    ++pos;
+    if (pos_ < line_.size() && line_[pos_] != delimiter_) {
+      error = {lines_.LineNumber(), "text follows the closing quote of a field"};
+      return false;
+    }
+    return true;
   }
+
+  // No field needs more than a line may hold; the rest goes.
+  static void Add(std::string& field, std::string_view text) {
+    if (field.size() < LineReader::kMaxLine) {
+      field.append(text.substr(0, LineReader::kMaxLine - field.size()));
+    }
+  }
+
+  LineReader& lines_;
+  std::string_view line_;
+  size_t pos_ = 0;
+  char delimiter_ = ',';
+};
+
+bool AllEmpty(const CsvRow& row) {
+  for (const std::string& f : row.fields) {
+    if (!f.empty()) return false;
+  }
+  return true;
+}
+
+// The slot of each column; false when the row names none of them.
+bool HeaderSlots(const CsvRow& row, std::vector<int>& slots) {
+  slots.clear();
+  bool known = false;
+  for (const std::string& header : row.fields) {
+    slots.push_back(SlotOf(header));
+    known = known || slots.back() != kNone;
+  }
+  return known;
+}
+
+Contact ContactFromRow(const CsvRow& row, const std::vector<int>& slots, Charsets& charsets) {
+  Slots values;
+  bool windows1252 = false;
+  for (size_t i = 0; i < row.fields.size(); ++i) {
+    if (slots[i] == kNone || !values[slots[i]].empty()) continue;
+    const std::string& field = row.fields[i];
+    if (IsUtf8(field)) {
+      values[slots[i]] = field;
+    } else {
+      // Spreadsheets write the character set of the system they run on.
+      charsets.ToUtf8("WINDOWS-1252", field, values[slots[i]]);
+      windows1252 = true;
+    }
+  }
+  Contact c = ContactFromSlots(values);
+  c.line = row.line;
+  c.windows1252 = windows1252;
+  return c;
 }
 
 }  // namespace
@@ -314,76 +455,51 @@ char CsvDelimiter(std::string_view text) {
   return ',';
 }
 
-bool ParseCsv(std::string_view text, char delimiter, std::vector<CsvRow>& rows, InputError& error) {
-  rows.clear();
-  size_t pos = 0;
-  int line = 1;
-  while (pos < text.size()) {
-    CsvRow row;
-    row.line = line;
-    for (;;) {
-      std::string field;
-      if (text[pos] == '"') {
-        if (!ReadQuoted(text, pos, line, field, error)) return false;
-        if (pos < text.size() && text[pos] != delimiter && !AtLineEnd(text, pos)) {
-          error = {line, "text follows the closing quote of a field"};
-          return false;
-        }
-      } else {
-        while (pos < text.size() && text[pos] != delimiter && !AtLineEnd(text, pos)) {
-          field += text[pos++];
-        }
-      }
-      row.fields.push_back(std::move(field));
-      if (pos < text.size() && text[pos] == delimiter) {
-        ++pos;
-        if (pos < text.size()) continue;
-        row.fields.emplace_back();
-      }
-      break;
+bool ReadCsv(LineReader& lines, Charsets& charsets, const ContactSink& take, int& linesBefore,
+             InputError& error) {
+  linesBefore = 0;
+  RowReader rows(lines);
+  CsvRow row;
+  std::vector<int> slots;
+  for (int tried = 0;; ++tried) {
+    const RowRead read = rows.Next(0, kHeaderFields, row, error);
+    if (read == RowRead::Fault) return false;
+    if (read == RowRead::End && tried == 0) {
+      error = {1, "the input is empty: no header row naming the columns"};
+      return false;
     }
-    if (pos < text.size()) SkipLineEnd(text, pos, line);
-    const bool blankLine = row.fields.size() == 1 && row.fields[0].empty();
-    if (!blankLine) rows.push_back(std::move(row));
+    if (read == RowRead::End || tried == kHeaderRows) {
+      error = {1,
+               "no header row: none of the first rows names a column of a name, address, "
+               "phone or note (such as Name, Phone)"};
+      return false;
+    }
+    if (HeaderSlots(row, slots)) break;
   }
-  return true;
+  linesBefore = row.line - 1;
+  const char delimiter = rows.Delimiter();
+  for (;;) {
+    const RowRead read = rows.Next(delimiter, slots.size(), row, error);
+    if (read != RowRead::Row) return read == RowRead::End;
+    if (row.textPast) {
+      error = {row.line, "the row has more fields than the header row (" +
+                             std::to_string(slots.size()) + ")"};
+      return false;
+    }
+    if (AllEmpty(row)) continue;
+    Contact c = ContactFromRow(row, slots, charsets);
+    take(c);
+  }
 }
 
 bool ImportCsv(std::string_view text, std::vector<Contact>& contacts, InputError& error) {
   contacts.clear();
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  std::vector<CsvRow> rows;
-  if (!ParseCsv(text, CsvDelimiter(text), rows, error)) return false;
-  if (rows.empty()) {
-    error = {1, "no header row naming the columns"};
-    return false;
-  }
-  std::vector<int> slots;
-  bool known = false;
-  for (const std::string& header : rows[0].fields) {
-    slots.push_back(SlotOf(header));
-    known = known || slots.back() != kNone;
-  }
-  if (!known) {
-    error = {rows[0].line, "the header row names no column of a name, address, phone or note"};
-    return false;
-  }
-  for (size_t r = 1; r < rows.size(); ++r) {
-    const CsvRow& row = rows[r];
-    Slots values;
-    for (size_t i = 0; i < row.fields.size(); ++i) {
-      if (i >= slots.size()) {
-        if (row.fields[i].empty()) continue;
-        error = {row.line, "the row has more fields than the header row (" +
-                               std::to_string(slots.size()) + ")"};
-        return false;
-      }
-      if (slots[i] != kNone && values[slots[i]].empty()) values[slots[i]] = row.fields[i];
-    }
-    Contact c = ContactFromSlots(values);
-    if (!IsEmpty(c)) contacts.push_back(std::move(c));
-  }
-  return true;
+  TextSource source(text);
+  LineReader lines(source);
+  Charsets charsets;
+  int linesBefore = 0;
+  return ReadCsv(
+      lines, charsets, [&](Contact& c) { contacts.push_back(std::move(c)); }, linesBefore, error);
 }
 
 namespace {
@@ -405,8 +521,8 @@ void AppendCsvField(std::string& out, const std::string& text) {
 
 }  // namespace
 
-std::string ExportCsv(const std::vector<DirEntry>& entries) {
-  std::string out = std::string(kOwnHeader) + "\r\n";
+std::string CsvRows(const std::vector<DirEntry>& entries) {
+  std::string out;
   for (const DirEntry& e : entries) {
     const Contact c = ContactFromEntry(e);
     const std::string* fields[] = {&c.name, &c.addr[0], &c.addr[1], &c.addr[2], &c.phone, &c.note};
@@ -417,6 +533,10 @@ std::string ExportCsv(const std::vector<DirEntry>& entries) {
     out += "\r\n";
   }
   return out;
+}
+
+std::string ExportCsv(const std::vector<DirEntry>& entries) {
+  return std::string(kCsvHeaderLine) + CsvRows(entries);
 }
 
 }  // namespace korva

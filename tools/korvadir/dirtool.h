@@ -5,12 +5,15 @@
 // record; input that cannot be read, or would not fit, leaves the file as it was.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "directory/dirfile.h"
 #include "tools/korvadir/contact.h"
+#include "tools/korvadir/imported.h"
+#include "tools/korvadir/linereader.h"
 
 namespace korva {
 
@@ -20,7 +23,7 @@ struct ImportReport {
   int added = 0;    // entries appended
   int entries = 0;  // entries the file holds now
   bool created = false;
-  TextCounts counts;
+  std::vector<std::string> warnings;  // what had to change or was passed over
 };
 
 // The file a command-line name stands for: the name itself when it exists,
@@ -31,13 +34,36 @@ std::string DirectoryPath(const std::string& name);
 // be read or is not a directory file.
 bool ReadDirectory(const std::string& path, std::vector<DirEntry>& entries, std::string& failure);
 
-// Reads contacts from CSV or vCard text (Detect: a vCard when the text begins
-// with BEGIN:VCARD) and appends them to the directory file at `path`, making
-// it when it does not exist. False with a message, and the file untouched,
-// when the input is malformed, the file is held by another program or is not
-// a directory file, or the entries would pass the 32,767 records a directory
-// file holds.
+// The same a part of a few thousand entries at a time, each handed to
+// `take`, in file order; reading stops when `take` returns false.
+bool ReadDirectoryInParts(const std::string& path,
+                          const std::function<bool(const std::vector<DirEntry>&)>& take,
+                          std::string& failure);
+
+// Reads contacts from CSV or vCard input (Detect: a vCard when its first
+// line that is not blank is BEGIN:VCARD) and appends them to the directory
+// file at `path`, making it when it does not exist. The input is read as a
+// stream and checked whole before the file is touched. False with a message,
+// and the file untouched, when the input is malformed or cannot be read, the
+// file is held by another program or is not a directory file, or the entries
+// would pass the 32,767 records a directory file holds.
+bool ImportContacts(const std::string& path, InputSource& input, InputFormat format,
+                    ImportReport& report, std::string& failure);
 bool ImportContacts(const std::string& path, std::string_view input, InputFormat format,
                     ImportReport& report, std::string& failure);
+
+// Reads the contacts of one input into `imported`. `label` names the input
+// in messages ("" for the format's name: "vCard input, line 3: ...").
+bool ReadContacts(InputSource& input, InputFormat format, const std::string& label,
+                  ImportedEntries& imported, std::string& failure);
+
+// Appends what was read to the directory file at `path`, or makes it, as
+// ImportContacts does.
+bool StoreImported(const std::string& path, ImportedEntries& imported, ImportReport& report,
+                   std::string& failure);
+
+// What a refused import says of the file: "nothing was imported; F is as it
+// was" (or "F was not made" when there is no such file).
+std::string NothingImported(const std::string& path);
 
 }  // namespace korva

@@ -47,12 +47,12 @@ void AppendLine(std::string& out, std::string line) {
 
 }  // namespace
 
-std::string ListingText(const std::vector<DirEntry>& entries) {
+std::string ListingText(const std::vector<DirEntry>& entries, size_t first) {
   std::string out;
   for (size_t i = 0; i < entries.size(); ++i) {
     const Contact c = ContactFromEntry(entries[i]);
-    if (i > 0) out += '\n';
-    AppendLine(out, "Entry " + std::to_string(i + 1));
+    if (first + i > 1) out += '\n';
+    AppendLine(out, "Entry " + std::to_string(first + i));
     AppendLine(out, "Name:  " + c.name);
     AppendLine(out, "Addr:  " + c.addr[0]);
     AppendLine(out, "       " + c.addr[1]);

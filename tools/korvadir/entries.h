@@ -22,8 +22,8 @@ std::string RecordBytes(const std::vector<DirEntry>& entries);
 std::string NewDirectoryBytes(const std::vector<DirEntry>& entries);
 
 // Every entry as the program shows one ("Name:  ", "Addr:  ", "Phone: ",
-// "Note:  "), numbered in file order, in UTF-8: no byte of a field reaches a
-// terminal as a control character.
-std::string ListingText(const std::vector<DirEntry>& entries);
+// "Note:  "), numbered in file order from `first`, in UTF-8: no byte of a
+// field reaches a terminal as a control character.
+std::string ListingText(const std::vector<DirEntry>& entries, size_t first = 1);
 
 }  // namespace korva

@@ -3,7 +3,9 @@
 //
 //   korvadir list FILE
 //   korvadir export FILE --csv | --vcard[=3.0|4.0]
+//   korvadir export FILE --vdir DIR [--vcard[=3.0|4.0]]
 //   korvadir import FILE [--csv | --vcard] < INPUT
+//   korvadir import FILE --vdir DIR
 //
 // Exit status: 0 done (warnings included), 1 failed, 2 wrong command line.
 #include <cstdio>
@@ -13,7 +15,9 @@
 #include "tools/korvadir/csvformat.h"
 #include "tools/korvadir/dirtool.h"
 #include "tools/korvadir/entries.h"
+#include "tools/korvadir/linereader.h"
 #include "tools/korvadir/vcard.h"
+#include "tools/korvadir/vdir.h"
 #include "ui/ui.h"
 
 namespace {
@@ -23,7 +27,9 @@ using namespace korva;
 constexpr const char* kUsage =
     "Usage: korvadir list FILE\n"
     "       korvadir export FILE --csv | --vcard[=3.0|4.0]\n"
+    "       korvadir export FILE --vdir DIR [--vcard[=3.0|4.0]]\n"
     "       korvadir import FILE [--csv | --vcard] < INPUT\n"
+    "       korvadir import FILE --vdir DIR\n"
     "       korvadir --help | --version\n";
 
 constexpr const char* kHelp =
@@ -35,19 +41,31 @@ constexpr const char* kHelp =
     "  import FILE         add the contacts read from standard input, CSV or\n"
     "                      vCard (told apart by BEGIN:VCARD, or --csv/--vcard);\n"
     "                      FILE is made when it does not exist\n"
+    "  --vdir DIR          export: one card an entry into the folder DIR (as\n"
+    "                      vdirsyncer keeps one), each with a UID of its own;\n"
+    "                      import: the cards of DIR that FILE lacks\n"
     "\n"
-    "FILE without an extension stands for FILE.DIR. Text is UTF-8 outside and\n"
-    "code page 437 in the file; characters it lacks are replaced, and fields\n"
-    "longer than 32 characters cut, with a warning. Input that cannot be read,\n"
-    "or would pass 32,767 records, leaves FILE as it was. See korvadir(1).\n";
+    "FILE without an extension stands for FILE.DIR. Input is UTF-8, UTF-16 or\n"
+    "a character set a card names; the file holds code page 437: characters it\n"
+    "lacks are replaced, and fields longer than 32 characters cut, with a\n"
+    "warning. Input that cannot be read, or would pass 32,767 records, leaves\n"
+    "FILE as it was. See korvadir(1).\n";
 
-// Inputs are read whole; this bounds the memory a stray stream can take.
-constexpr size_t kInputLimit = size_t{512} << 20;
+// Standard input, read as a stream.
+class StandardInput : public InputSource {
+ public:
+  long Read(char* buffer, size_t size) override {
+    const size_t n = std::fread(buffer, 1, size, stdin);
+    if (n == 0 && std::ferror(stdin)) return -1;
+    return static_cast<long>(n);
+  }
+};
 
 struct Command {
   std::string verb, file;
   InputFormat format = InputFormat::Detect;
   VcardVersion version = VcardVersion::V3;
+  std::string vdir;  // --vdir DIR
 };
 
 int UsageError(const std::string& why) {
@@ -87,7 +105,10 @@ int ReadCommandLine(const std::vector<std::string>& words, Command& c) {
   }
   for (size_t i = 1; i < words.size(); ++i) {
     const std::string& w = words[i];
-    if (w.size() > 1 && w[0] == '-') {
+    if ((w == "--vdir" || w.starts_with("--vdir=")) && c.verb != "list") {
+      c.vdir = w == "--vdir" ? (i + 1 < words.size() ? words[++i] : "") : w.substr(7);
+      if (c.vdir.empty()) return UsageError("--vdir needs a folder");
+    } else if (w.size() > 1 && w[0] == '-') {
       if (c.verb == "list" || !ReadFormatOption(w, c))
         return UsageError("unknown option '" + w + "'");
     } else if (c.file.empty()) {
@@ -97,7 +118,13 @@ int ReadCommandLine(const std::vector<std::string>& words, Command& c) {
     }
   }
   if (c.file.empty()) return UsageError("no FILE given");
-  if (c.verb == "export" && c.format == InputFormat::Detect) {
+  if (!c.vdir.empty() && c.format == InputFormat::Csv) {
+    return UsageError("a vdir holds vCards, not CSV");
+  }
+  if (!c.vdir.empty() && c.verb == "import" && c.format != InputFormat::Detect) {
+    return UsageError("import --vdir takes no format; a vdir holds vCards");
+  }
+  if (c.verb == "export" && c.format == InputFormat::Detect && c.vdir.empty()) {
     return UsageError("export needs --csv or --vcard");
   }
   return -1;
@@ -108,49 +135,72 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-int Write(const std::string& text) {
-  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
-    return Fail("standard output could not be written");
-  }
-  return 0;
+bool Written(const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
 
+// Writes the entries a part at a time, so that the output takes no more
+// memory than a part of the file does.
 int ListOrExport(const Command& c) {
-  std::vector<DirEntry> entries;
+  const bool csv = c.verb == "export" && c.format == InputFormat::Csv;
+  size_t done = 0;
+  bool written = true;
+  const auto header = [&] {
+    if (csv && done == 0) written = Written(kCsvHeaderLine);
+  };
   std::string failure;
-  if (!ReadDirectory(DirectoryPath(c.file), entries, failure)) return Fail(failure);
-  if (c.verb == "list") return Write(ListingText(entries));
-  if (c.format == InputFormat::Csv) return Write(ExportCsv(entries));
-  return Write(ExportVcards(entries, c.version));
+  const bool read = ReadDirectoryInParts(
+      DirectoryPath(c.file),
+      [&](const std::vector<DirEntry>& part) {
+        header();
+        const std::string text = c.verb == "list" ? ListingText(part, done + 1)
+                                 : csv            ? CsvRows(part)
+                                                  : ExportVcards(part, c.version);
+        done += part.size();
+        written = written && Written(text);
+        return written;
+      },
+      failure);
+  if (!read) return Fail(failure);
+  header();
+  if (!written || std::fflush(stdout) != 0) return Fail("standard output could not be written");
+  return 0;
 }
 
 std::string Plural(int n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-int Import(const Command& c) {
-  std::string input;
-  char buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
-    input.append(buffer, n);
-    if (input.size() > kInputLimit)
-      return Fail("the input is larger than 512 MB; nothing was imported");
+int ExportToVdir(const Command& c) {
+  const std::string path = DirectoryPath(c.file);
+  VdirExport report;
+  std::string failure;
+  const bool done = ExportVdir(path, c.vdir, report, failure, c.version);
+  for (const std::string& warning : report.warnings) {
+    std::fprintf(stderr, "korvadir: warning: %s\n", warning.c_str());
   }
-  if (std::ferror(stdin)) return Fail("standard input could not be read; nothing was imported");
+  if (!done) return Fail(failure);
+  std::printf("%s: %s written to %s, %d changed, %d as they were, %s removed", path.c_str(),
+              Plural(report.added, "new card", "new cards").c_str(), c.vdir.c_str(), report.changed,
+              report.unchanged, Plural(report.removed, "card", "cards").c_str());
+  if (report.others > 0) {
+    std::printf("; %s not written, the folder having their cards already",
+                Plural(report.others, "entry", "entries").c_str());
+  }
+  std::printf("\n");
+  return 0;
+}
+
+int Import(const Command& c) {
   const std::string path = DirectoryPath(c.file);
   ImportReport report;
   std::string failure;
-  if (!ImportContacts(path, input, c.format, report, failure)) {
-    return Fail(failure + "\nkorvadir: nothing was imported; " + path + " is as it was");
-  }
-  if (report.counts.replaced > 0) {
-    std::fprintf(stderr, "korvadir: warning: %s without a code page 437 form replaced\n",
-                 Plural(report.counts.replaced, "character", "characters").c_str());
-  }
-  if (report.counts.cut > 0) {
-    std::fprintf(stderr, "korvadir: warning: %s longer than 32 characters cut to 32\n",
-                 Plural(report.counts.cut, "field", "fields").c_str());
+  StandardInput input;
+  const bool done = c.vdir.empty() ? ImportContacts(path, input, c.format, report, failure)
+                                   : ImportVdir(path, c.vdir, report, failure);
+  if (!done) return Fail(failure + "\nkorvadir: " + NothingImported(path));
+  for (const std::string& warning : report.warnings) {
+    std::fprintf(stderr, "korvadir: warning: %s\n", warning.c_str());
   }
   std::printf("%s imported into %s%s, which holds %s\n",
               Plural(report.added, "entry", "entries").c_str(), path.c_str(),
@@ -164,5 +214,6 @@ int main(int argc, char** argv) {
   Command command;
   const int status = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), command);
   if (status >= 0) return status;
-  return command.verb == "import" ? Import(command) : ListOrExport(command);
+  if (command.verb == "import") return Import(command);
+  return command.vdir.empty() ? ListOrExport(command) : ExportToVdir(command);
 }

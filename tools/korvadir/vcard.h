@@ -1,5 +1,5 @@
 // Contacts as vCards (versions 3.0 and 4.0; 2.1 cards are read as well, with
-// their quoted-printable values). A file holds any number of cards, each from
+// their quoted-printable values and character sets). A file holds any number of cards, each from
 // BEGIN:VCARD to END:VCARD, one property a line; a line that begins with a
 // blank or a tab continues the one before it.
 //
@@ -13,20 +13,34 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/korvadir/charset.h"
 #include "tools/korvadir/contact.h"
+#include "tools/korvadir/linereader.h"
 
 namespace korva {
 
 enum class VcardVersion { V3, V4 };
 
-// Reads every card of `text`. Refuses text outside the cards, a line that is
-// not a property, and a card without its end, with the line where that is.
+// The PRODID of the cards korvadir writes with a UID.
+constexpr const char* kVcardProductId = "-//KORVA//korvadir//EN";
+
+// Reads every card of the input, handing each to `take` as its END:VCARD is
+// read. Values are decoded (quoted-printable, base64) and converted from the
+// character set they name (CHARSET=); undeclared text that is not UTF-8 is
+// read as windows-1252. Refuses text outside the cards, a line that is not a
+// property, and a card without its end, with the line where that is.
+bool ReadVcards(LineReader& lines, Charsets& charsets, const ContactSink& take, InputError& error);
+
+// The same for a text in memory.
 bool ImportVcards(std::string_view text, std::vector<Contact>& contacts, InputError& error);
 
 // One card per entry, UTF-8, CR LF line ends, lines folded at 75 bytes.
 std::string ExportVcards(const std::vector<DirEntry>& entries, VcardVersion version);
 
-// True when the text's first line that is not blank is BEGIN:VCARD.
-bool LooksLikeVcard(std::string_view text);
+// One entry's card with its UID and korvadir's PRODID, as a file of a vdir holds it.
+std::string VcardOfEntry(const DirEntry& entry, VcardVersion version, const std::string& uid);
+
+// True when a line is BEGIN:VCARD.
+bool BeginsCard(std::string_view line);
 
 }  // namespace korva

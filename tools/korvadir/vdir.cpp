@@ -1,0 +1,317 @@
+#include "tools/korvadir/vdir.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/upper.h"
+
+namespace korva {
+
+namespace {
+
+constexpr std::string_view kCardExtension = ".vcf";
+// A card file larger than this is no card the export wrote, nor one a
+// server made of it.
+constexpr int64_t kLargestCard = int64_t{16} << 20;
+
+// FNV-1a: a hash that stays the same from run to run and machine to machine.
+uint64_t StableHash(std::string_view bytes) {
+  uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : bytes) {
+    hash ^= c;
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+std::string Hex(uint64_t value, int digits) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%0*llx", digits, static_cast<unsigned long long>(value));
+  return text;
+}
+
+// "korva-" and the hash of the directory file's name (upper case, without
+// its folder): the start of the UIDs of its cards.
+std::string UidPrefix(const std::string& dirFile) {
+  const size_t slash = dirFile.rfind('/');
+  const std::string name =
+      UpperCase(slash == std::string::npos ? dirFile : dirFile.substr(slash + 1));
+  return "korva-" + Hex(StableHash(name) & 0xFFFFFFFFu, 8) + "-";
+}
+
+std::string InFolder(const std::string& dir, const std::string& name) {
+  return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+bool IsCardFile(const FolderEntry& f) {
+  return f.regular && f.name.size() > kCardExtension.size() && f.name.ends_with(kCardExtension);
+}
+
+std::string Stem(const std::string& fileName) {
+  return fileName.substr(0, fileName.size() - kCardExtension.size());
+}
+
+// True when a card's text has the UID property `uid`.
+bool HoldsUid(const std::string& text, const std::string& uid) {
+  for (size_t at = text.find("UID:" + uid); at != std::string::npos;
+       at = text.find("UID:" + uid, at + 1)) {
+    const size_t end = at + 4 + uid.size();
+    const bool lineStart = at == 0 || text[at - 1] == '\n';
+    const bool lineEnd = end == text.size() || text[end] == '\r' || text[end] == '\n';
+    if (lineStart && lineEnd) return true;
+  }
+  return false;
+}
+
+int ReadCardFile(const std::string& path, std::string& bytes) {
+  HostFile file;
+  int64_t length = 0;
+  int e = file.OpenHost(path, FileMode::Read);
+  if (e == 0) e = file.Length(length);
+  if (e != 0) return e;
+  if (length > kLargestCard) {
+    bytes.clear();  // not one of ours, whatever it holds
+    return 0;
+  }
+  bytes.resize(static_cast<size_t>(length));
+  size_t got = 0;
+  e = file.ReadAt(0, bytes.data(), bytes.size(), got);
+  bytes.resize(got);
+  return e;
+}
+
+// A file's bytes as the line reader takes them.
+class FileSource : public InputSource {
+ public:
+  explicit FileSource(const HostFile& file) : file_(file) {}
+  long Read(char* buffer, size_t size) override {
+    size_t got = 0;
+    if (file_.ReadAt(offset_, buffer, size, got) != 0) return -1;
+    offset_ += static_cast<int64_t>(got);
+    return static_cast<long>(got);
+  }
+
+ private:
+  const HostFile& file_;
+  int64_t offset_ = 0;
+};
+
+bool HasText(const DirEntry& e) {
+  for (const Field* f : {&e.Name, &e.Addr1, &e.Addr2, &e.Addr3, &e.Phone, &e.Note}) {
+    if (!FieldText(*f).empty()) return true;
+  }
+  return false;
+}
+
+std::string Failed(const std::string& path, int e) {
+  return path + ": " + ErrorDescription(e);
+}
+
+// The new cards of an export, written beside their names and then renamed
+// into place together; any left unrenamed are removed.
+struct PendingCards {
+  std::vector<std::pair<std::string, std::string>> renames;  // temporary file, card file
+  size_t done = 0;
+  ~PendingCards() {
+    for (size_t i = done; i < renames.size(); ++i) RemoveHostFile(renames[i].first);
+  }
+};
+
+// Writes the card of one entry unless its file holds the same text, or is no
+// file this export may replace (then a warning says so).
+bool WriteCard(const std::string& dir, const FolderEntry* existing, const std::string& uid,
+               const std::string& text, PendingCards& pending, VdirExport& report,
+               std::string& failure) {
+  const std::string path = InFolder(dir, uid + std::string(kCardExtension));
+  if (existing != nullptr) {
+    std::string old;
+    if (!existing->regular) {
+      report.warnings.push_back(
+          PrintableText(path) +
+          " is not a regular file; it is left alone and its entry has no card");
+      return true;
+    }
+    if (int e = ReadCardFile(path, old)) {
+      failure = Failed(path, e);
+      return false;
+    }
+    if (old == text) {
+      ++report.unchanged;
+      return true;
+    }
+    if (!HoldsUid(old, uid)) {
+      report.warnings.push_back(PrintableText(path) +
+                                " does not hold the UID its name says; it is left alone");
+      return true;
+    }
+    ++report.changed;
+  } else {
+    ++report.added;
+  }
+  std::string temporary;
+  if (int e = WriteTemporaryFile(dir, text, temporary)) {
+    failure = Failed(dir, e);
+    return false;
+  }
+  pending.renames.emplace_back(temporary, path);
+  return true;
+}
+
+// Removes the cards this file's export wrote whose entries are gone.
+bool RemoveGoneCards(const std::string& dir, const std::vector<FolderEntry>& listing,
+                     const std::string& prefix, const std::unordered_set<std::string>& kept,
+                     VdirExport& report, std::string& failure) {
+  for (const FolderEntry& f : listing) {
+    if (!IsCardFile(f) || !f.name.starts_with(prefix) || kept.count(f.name) > 0) continue;
+    const std::string path = InFolder(dir, f.name);
+    std::string old;
+    int e = ReadCardFile(path, old);
+    if (e == 0 && !HoldsUid(old, Stem(f.name))) {
+      report.warnings.push_back(PrintableText(path) +
+                                " does not hold the UID its name says; it is left alone");
+      continue;
+    }
+    if (e == 0) e = RemoveHostFile(path);
+    if (e != 0) {
+      failure = Failed(path, e);
+      return false;
+    }
+    ++report.removed;
+  }
+  return true;
+}
+
+// Reads the cards of one file as an import does.
+bool ReadCards(const std::string& dir, const FolderEntry& f, ImportedEntries& imported,
+               std::string& failure) {
+  const std::string card = InFolder(dir, f.name);
+  HostFile file;
+  if (int e = file.OpenHost(card, FileMode::Read)) {
+    failure = Failed(PrintableText(card), e);
+    return false;
+  }
+  FileSource source(file);
+  imported.place = PrintableText(f.name) + " ";
+  return ReadContacts(source, InputFormat::Vcard, PrintableText(card), imported, failure);
+}
+
+// The entries the cards of the folder that the export did not write stand for.
+std::unordered_set<std::string> OthersEntries(const std::string& dir,
+                                              const std::vector<FolderEntry>& listing,
+                                              const std::string& prefix, VdirExport& report) {
+  ImportedEntries others;
+  others.onlyNew = true;  // `known` gathers every entry read
+  for (const FolderEntry& f : listing) {
+    if (!IsCardFile(f) || f.name.starts_with(prefix)) continue;
+    std::string failure;
+    if (!ReadCards(dir, f, others, failure)) {
+      report.warnings.push_back(failure + "; its contact is not matched with the entries");
+    }
+  }
+  return std::move(others.known);
+}
+
+}  // namespace
+
+std::vector<std::string> EntryUids(const std::string& dirFile,
+                                   const std::vector<DirEntry>& entries) {
+  const std::string prefix = UidPrefix(dirFile);
+  std::unordered_map<std::string, int> seen;
+  std::vector<std::string> uids;
+  uids.reserve(entries.size());
+  for (const DirEntry& e : entries) {
+    const std::string name = FieldText(e.Name);
+    uids.push_back(prefix + Hex(StableHash(name), 16) + "-" + std::to_string(++seen[name]));
+  }
+  return uids;
+}
+
+bool ExportVdir(const std::string& path, const std::string& dir, VdirExport& report,
+                std::string& failure, VcardVersion version) {
+  report = VdirExport{};
+  std::vector<DirEntry> entries;
+  if (!ReadDirectory(path, entries, failure)) return false;
+  std::vector<FolderEntry> listing;
+  int e = MakeFolder(dir);
+  if (e == 0) e = ListFolder(dir, listing);
+  if (e != 0) {
+    failure = Failed(dir, e);
+    return false;
+  }
+  std::unordered_map<std::string, const FolderEntry*> present;
+  for (const FolderEntry& f : listing) present[f.name] = &f;
+  const std::string prefix = UidPrefix(path);
+  const std::unordered_set<std::string> others = OthersEntries(dir, listing, prefix, report);
+  const std::vector<std::string> uids = EntryUids(path, entries);
+  std::unordered_set<std::string> kept;
+  PendingCards pending;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!HasText(entries[i])) continue;
+    const std::string name = uids[i] + std::string(kCardExtension);
+    const auto found = present.find(name);
+    if (found == present.end() && others.count(EntryKey(entries[i])) > 0) {
+      ++report.others;
+      continue;
+    }
+    kept.insert(name);
+    if (!WriteCard(dir, found == present.end() ? nullptr : found->second, uids[i],
+                   VcardOfEntry(entries[i], version, uids[i]), pending, report, failure)) {
+      return false;
+    }
+  }
+  // Every new card on disk, then each takes its name.
+  for (const auto& [temporary, card] : pending.renames) {
+    if ((e = SyncHostFile(temporary)) != 0) {
+      failure = Failed(dir, e);
+      return false;
+    }
+  }
+  for (; pending.done < pending.renames.size(); ++pending.done) {
+    const auto& [temporary, card] = pending.renames[pending.done];
+    if ((e = RenameHostFile(temporary, card)) != 0) {
+      failure = Failed(card, e);
+      return false;
+    }
+  }
+  if (!RemoveGoneCards(dir, listing, prefix, kept, report, failure)) return false;
+  if ((e = SyncFolder(dir)) != 0) {
+    failure = Failed(dir, e);
+    return false;
+  }
+  return true;
+}
+
+bool ImportVdir(const std::string& path, const std::string& dir, ImportReport& report,
+                std::string& failure) {
+  report = ImportReport{};
+  std::vector<FolderEntry> listing;
+  if (int e = ListFolder(dir, listing)) {
+    failure = Failed(dir, e);
+    return false;
+  }
+  ImportedEntries imported;
+  imported.onlyNew = true;
+  HostFile probe;
+  if (probe.OpenHost(path, FileMode::Read) != err::FileNotFound) {
+    std::vector<DirEntry> entries;
+    if (!ReadDirectory(path, entries, failure)) return false;
+    AddKnownEntries(imported, entries);
+  }
+  const std::string prefix = UidPrefix(path);
+  for (const FolderEntry& f : listing) {
+    if (!IsCardFile(f)) continue;
+    if (f.name.starts_with(prefix)) {
+      ++imported.notes.ownCards;  // the file's own entries
+    } else if (!ReadCards(dir, f, imported, failure)) {
+      return false;
+    }
+  }
+  return StoreImported(path, imported, report, failure);
+}
+
+}  // namespace korva
