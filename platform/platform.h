@@ -21,6 +21,8 @@
 
 namespace korva {
 
+struct WriteStop;  // platform/files.h
+
 constexpr int kScreenRows = 25;
 constexpr int kScreenCols = 80;
 constexpr int kScreenCells = kScreenRows * kScreenCols;
@@ -156,6 +158,12 @@ class Platform {
   // exists already. Returns 0 or an error number (61 when not all of it fits).
   // The host's own file system by default (platform/files.cpp).
   virtual int AppendFile(const std::string& hostPath, const std::string& bytes, bool create);
+  // What the writes to the file at `hostPath` go through: a stop that cuts them
+  // short (see platform/files.h), set by the tests; none on the real system.
+  virtual WriteStop* WriteStopFor(const std::string& hostPath) {
+    (void)hostPath;
+    return nullptr;
+  }
 
   // --- Command shell -----------------------------------------------------
   // Runs the user's command shell interactively, with the terminal given back

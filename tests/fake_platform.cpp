@@ -278,7 +278,7 @@ std::string FakePlatform::SerialRead(int count) {
 int FakePlatform::AppendFile(const std::string& hostPath, const std::string& bytes, bool create) {
   appends.push_back(bytes);
   if (appendError != 0) return appendError;
-  return AppendHostFile(hostPath, bytes, create);
+  return AppendHostFile(hostPath, bytes, create, WriteStopFor(hostPath));
 }
 
 int FakePlatform::PrinterWrite(const std::string& bytes) {
@@ -377,6 +377,11 @@ int FakePlatform::FileOp(const std::string& op) {
     if (f.op == op) return f.error;
   }
   return 0;
+}
+
+WriteStop* FakePlatform::WriteStopFor(const std::string& hostPath) {
+  if (!writeStopFile.empty() && LastComponent(hostPath) != writeStopFile) return nullptr;
+  return &writeStop;
 }
 
 int FakePlatform::LinkFile(const std::string& hostPath, const std::string& hostLink) {

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "tests/fake_modem.h"
 
@@ -123,6 +124,11 @@ class FakePlatform : public Platform {
   // for the next appends (0: they succeed), as a full disk would give.
   int appendError = 0;
   std::vector<std::string> appends;  // bytes of every append asked for
+  // A write that stops short (see WriteStop): every write to a file whose
+  // host path's last component is `writeStopFile` (to any file when empty)
+  // goes through `writeStop`, which stops nothing until its bytes are set.
+  WriteStop writeStop;
+  std::string writeStopFile;
 
   // --- The captured printer ---
   std::vector<std::string> printJobs;  // the bytes of every ended job, in order
@@ -166,6 +172,7 @@ class FakePlatform : public Platform {
   int RenameFile(const std::string& hostFrom, const std::string& hostTo) override;
   int SyncDirectory(const std::string& hostDir) override;
   int AppendFile(const std::string& hostPath, const std::string& bytes, bool create) override;
+  WriteStop* WriteStopFor(const std::string& hostPath) override;
   int PrinterWrite(const std::string& bytes) override;
   int PrinterEnd() override;
 
