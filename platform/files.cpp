@@ -244,7 +244,7 @@ int HostFile::OpenHost(const std::string& hostPath, FileMode mode) {
       flags |= O_RDWR | O_CREAT;
       break;
     case FileMode::Create:
-      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      flags |= O_RDWR | O_CREAT | O_TRUNC;
       break;
     case FileMode::Append:
       flags |= O_WRONLY | O_CREAT | O_APPEND;

@@ -29,7 +29,7 @@ struct WriteStop {
 enum class FileMode {
   Read,    // existing file, reading only
   Random,  // reading and writing at any offset; created when missing
-  Create,  // created anew (an existing file is emptied) for writing
+  Create,  // created anew (an existing file is emptied) for writing and reading
   Append,  // writing at the end; created when missing
   Update,  // existing file, reading and writing at any offset
 };

@@ -373,6 +373,7 @@ std::string LastComponent(std::string path) {
 
 int FakePlatform::FileOp(const std::string& op) {
   fileOps.push_back(op);
+  if (onFileOp) onFileOp(op);
   for (const FileFault& f : fileFaults) {
     if (f.op == op) return f.error;
   }

@@ -120,6 +120,7 @@ class FakePlatform : public Platform {
   };
   std::vector<FileFault> fileFaults;
   std::vector<std::string> fileOps;
+  std::function<void(const std::string& op)> onFileOp;  // runs before each is carried out
   // Appends go to the real file unless this says otherwise: an error number
   // for the next appends (0: they succeed), as a full disk would give.
   int appendError = 0;
