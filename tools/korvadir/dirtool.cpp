@@ -46,31 +46,46 @@ std::string LimitMessage(const std::string& path, int64_t records, size_t adding
 }
 
 // Appends the records at the end of the file's whole records, over any
-// partial record there (as the program adds an entry). A failed write puts the
-// file back as it was, so no entry of this import stays behind.
+// partial record there (as the program adds an entry), and flushes them. A
+// write that fails, or stops part-way, puts the file back as it was, so no
+// entry of this import stays behind.
 int AppendRecords(const HostFile& file, int64_t length, const std::string& records) {
   const int64_t end = length / kRecordSize * kRecordSize;
-  std::string partial(static_cast<size_t>(length - end), '\0');
-  size_t got = 0;
-  int e = file.ReadAt(end, partial.data(), partial.size(), got);
-  if (e == 0) e = file.WriteAt(end, records.data(), records.size());
-  if (e == 0) e = file.Sync();
-  if (e != 0) {
-    file.Truncate(length);
-    file.WriteAt(end, partial.data(), got);
-    file.Sync();
+  return file.WriteOrUndo(end, records.data(), records.size(), true);
+}
+
+// Times a file is opened and locked again while another program keeps
+// putting files of its own in its place, before the import gives up.
+constexpr int kLockAttempts = 5;
+
+// Opens the existing file the path names and takes its lock. The lock is the
+// file's, not the name's: when another program has put a file of its own in
+// its place meanwhile, that one is opened again, so that the records land in
+// the file the name stands for. FileNotFound when there is none.
+int LockNamedFile(const std::string& path, HostFile& file, const ImportHooks& hooks,
+                  std::string& failure) {
+  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+    int e = file.OpenHost(path, FileMode::Update);
+    if (e == err::FileNotFound) return e;
+    if (e == 0) {
+      file.SetWriteStop(hooks.stop);
+      if (hooks.beforeLock) hooks.beforeLock();
+      e = file.TryLock();
+    }
+    if (e != 0) {
+      failure = e == err::FileAlreadyOpen
+                    ? path + " is open in KORVA; close it there (or choose another directory) first"
+                    : Failed(path, e);
+      return e;
+    }
+    if (file.IsNamedBy(path)) return 0;
   }
-  return e;
+  failure = path + " keeps being replaced by another program; nothing was imported";
+  return err::FileAlreadyOpen;
 }
 
 bool AppendToExisting(const std::string& path, HostFile& file, const std::vector<DirEntry>& add,
                       ImportReport& report, std::string& failure) {
-  if (int e = file.TryLock()) {
-    failure = e == err::FileAlreadyOpen
-                  ? path + " is open in KORVA; close it there (or choose another directory) first"
-                  : Failed(path, e);
-    return false;
-  }
   int64_t length = 0;
   Record header{};
   size_t got = 0;
@@ -98,13 +113,13 @@ bool AppendToExisting(const std::string& path, HostFile& file, const std::vector
   return true;
 }
 
-bool CreateWithEntries(const std::string& path, const std::vector<DirEntry>& add,
+bool CreateWithEntries(const std::string& path, const std::vector<DirEntry>& add, WriteStop* stop,
                        ImportReport& report, std::string& failure) {
   if (1 + add.size() > static_cast<size_t>(kMaxRecordCount)) {
     failure = LimitMessage(path, 1, add.size());
     return false;
   }
-  if (int e = CreateWholeFile(path, NewDirectoryBytes(add))) {
+  if (int e = CreateWholeFile(path, NewDirectoryBytes(add), stop)) {
     failure = Failed(path, e);
     return false;
   }
@@ -147,7 +162,7 @@ bool ReadDirectory(const std::string& path, std::vector<DirEntry>& entries, std:
 }
 
 bool ImportContacts(const std::string& path, std::string_view input, InputFormat format,
-                    ImportReport& report, std::string& failure) {
+                    ImportReport& report, std::string& failure, const ImportHooks& hooks) {
   report = ImportReport{};
   std::vector<Contact> contacts;
   if (!ParseInput(input, format, contacts, failure)) return false;
@@ -156,12 +171,9 @@ bool ImportContacts(const std::string& path, std::string_view input, InputFormat
   for (const Contact& c : contacts) add.push_back(EntryFromContact(c, report.counts));
 
   HostFile file;
-  const int e = file.OpenHost(path, FileMode::Update);
-  if (e == err::FileNotFound) return CreateWithEntries(path, add, report, failure);
-  if (e != 0) {
-    failure = Failed(path, e);
-    return false;
-  }
+  const int e = LockNamedFile(path, file, hooks, failure);
+  if (e == err::FileNotFound) return CreateWithEntries(path, add, hooks.stop, report, failure);
+  if (e != 0) return false;
   return AppendToExisting(path, file, add, report, failure);
 }
 

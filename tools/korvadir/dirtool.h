@@ -5,6 +5,7 @@
 // record; input that cannot be read, or would not fit, leaves the file as it was.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,13 +32,22 @@ std::string DirectoryPath(const std::string& name);
 // be read or is not a directory file.
 bool ReadDirectory(const std::string& path, std::vector<DirEntry>& entries, std::string& failure);
 
+// What the tests set to try an import's writing: a stop its writes go
+// through (see WriteStop), and a step run between opening the file and taking
+// its lock, the moment another program may put a file of its own in its place.
+struct ImportHooks {
+  WriteStop* stop = nullptr;
+  std::function<void()> beforeLock;
+};
+
 // Reads contacts from CSV or vCard text (Detect: a vCard when the text begins
 // with BEGIN:VCARD) and appends them to the directory file at `path`, making
 // it when it does not exist. False with a message, and the file untouched,
 // when the input is malformed, the file is held by another program or is not
-// a directory file, or the entries would pass the 32,767 records a directory
-// file holds.
+// a directory file, a write fails, or the entries would pass the 32,767
+// records a directory file holds. The records go to the file the path names
+// once it is locked, never to one another program has put a new file in place of.
 bool ImportContacts(const std::string& path, std::string_view input, InputFormat format,
-                    ImportReport& report, std::string& failure);
+                    ImportReport& report, std::string& failure, const ImportHooks& hooks = {});
 
 }  // namespace korva
