@@ -70,7 +70,8 @@ struct ChangedFile : testing::ProgramFixture {
     const std::string bytes = tmp.Read(file);
     std::vector<std::string> names;
     for (size_t at = kRecordSize; at + kRecordSize <= bytes.size(); at += kRecordSize) {
-      names.push_back(FieldText(DecodeEntry(*reinterpret_cast<const Record*>(bytes.data() + at)).Name));
+      names.push_back(
+          FieldText(DecodeEntry(*reinterpret_cast<const Record*>(bytes.data() + at)).Name));
     }
     return names;
   }
@@ -82,9 +83,7 @@ struct ChangedFile : testing::ProgramFixture {
 
 TEST_F(ChangedFile, AnAddKeepsTheRecordsAnotherProgramAddedAndIsOfferedAgain) {
   std::string name, message;
-  Update("Add a new entry")
-      .os.Type("Cy")
-      .Then([&] { Append({"Dan", "Eve"}); });
+  Update("Add a new entry").os.Type("Cy").Then([&] { Append({"Dan", "Eve"}); });
   Save().os.Then([&] {
     name = os.Text(12, 47, 4);
     message = MessageLine();
