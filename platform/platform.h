@@ -130,6 +130,10 @@ class Platform {
   virtual std::string DateString() = 0;  // "MM-DD-YYYY"
   virtual std::string TimeString() = 0;  // "HH:MM:SS"
   virtual uint32_t Ticks() = 0;          // monotonic, 18.2 per second
+  // Seconds on a clock that only goes forward, at one pace, whatever is done
+  // to the time of day (a daylight-saving change, the clock set by hand): what
+  // elapsed times are counted on.
+  virtual double SteadySeconds() { return Ticks() / 18.2; }
 
   // --- Sound -------------------------------------------------------------
   // Plays tones in turn. A cue is the short blip that opens many screens; the

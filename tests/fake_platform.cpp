@@ -308,7 +308,8 @@ void FakePlatform::Sleep(double seconds) {
 }
 
 double FakePlatform::TimeOfDay() {
-  return std::fmod(dayStart_ + now_, 86400.0);
+  const double t = std::fmod(dayStart_ + now_, 86400.0);
+  return t < 0 ? t + 86400.0 : t;  // a clock set back before the day it was set on
 }
 
 std::string FakePlatform::DateString() {

@@ -98,6 +98,9 @@ class FakePlatform : public Platform {
   // --- The clock ---
   void SetClock(int month, int day, int year, double secondsOfDay);
   double Now() const { return now_; }  // virtual seconds since the clock was set
+  // Moves the time of day and the date by `seconds` (a daylight-saving change,
+  // the clock set by hand); the steady clock and the waits go on as they were.
+  void ShiftWallClock(double seconds) { dayStart_ += seconds; }
 
   // --- What the program did ---
   std::vector<PlayedSound> sounds;
@@ -156,6 +159,7 @@ class FakePlatform : public Platform {
   std::string DateString() override;
   std::string TimeString() override;
   uint32_t Ticks() override;
+  double SteadySeconds() override { return now_; }
   void Play(std::span<const Tone> tones, bool cue) override;
   std::optional<std::string> GetEnv(const std::string& name) override;
   void SetEnv(const std::string& name, const std::string& value) override { env[name] = value; }

@@ -37,7 +37,7 @@ bool ReadDirectory(const std::string& path, std::vector<DirEntry>& entries, std:
 // its lock, the moment another program may put a file of its own in its place.
 struct ImportHooks {
   WriteStop* stop = nullptr;
-  std::function<void()> beforeLock;
+  std::function<void()> beforeLock{};
 };
 
 // Reads contacts from CSV or vCard text (Detect: a vCard when the text begins
