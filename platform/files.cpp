@@ -39,14 +39,35 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::string LowerCase(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
 // The entry of `dir` that `name` stands for: the exact name when it exists,
 // otherwise the first entry in byte order that differs only in case.
-// Returns 0 and an empty `found` when there is none.
+// Returns 0 and an empty `found` when there is none. The exact name is tried
+// before any listing, so that a directory that may be passed through but not
+// listed (mode 111) still gives the names in it that are known; there the
+// name in small letters is tried too.
 int FindEntry(const std::string& dir, const std::string& name, std::string& found) {
   found.clear();
+  if (Exists(Join(dir, name))) {
+    found = name;
+    return 0;
+  }
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) {
     int e = errno;
+    if (e == EACCES && Exists(Join(dir, LowerCase(name)))) found = LowerCase(name);
+    if (e == EACCES) return 0;
     return (e == ENOENT || e == ENOTDIR) ? err::PathNotFound : ErrorFromErrno(e);
   }
   while (dirent* entry = readdir(d)) {

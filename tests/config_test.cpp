@@ -2,11 +2,8 @@
 // and saving that never leaves half a file.
 #include "setup/config.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +12,7 @@
 
 #include "platform/errors.h"
 #include "tests/fake_platform.h"
+#include "tests/ordinary_user.h"
 #include "tests/test_dir.h"
 #include "tests/ui_fixture.h"
 
@@ -301,26 +299,7 @@ void SaveCasesAgainstRealFiles() {
 }
 
 TEST(SettingsSave, KeepsReadOnlyFilesFollowsLinksAndSavesInReadOnlyDirectories) {
-  if (geteuid() != 0) {
-    SaveCasesAgainstRealFiles();
-    return;
-  }
-  const passwd* nobody = getpwnam("nobody");
-  if (nobody == nullptr) GTEST_SKIP() << "running as root, and there is no user 'nobody' to run as";
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) {
-      _exit(77);
-    }
-    SaveCasesAgainstRealFiles();
-    _exit(::testing::Test::HasFailure() ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "running as root and cannot switch to 'nobody'";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the cases failed as user 'nobody' (see above)";
+  testing::AsOrdinaryUser(SaveCasesAgainstRealFiles);
 }
 
 }  // namespace

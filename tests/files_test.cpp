@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "platform/errors.h"
 #include "tests/fake_platform.h"
+#include "tests/ordinary_user.h"
 #include "tests/test_dir.h"
 
 namespace korva {
@@ -43,6 +45,34 @@ TEST_F(Files, AnExactMatchWinsThenTheFirstInByteOrder) {
   tmp.Write("Phone.Dir", "mixed");
   EXPECT_EQ(Map("Phone.Dir"), tmp / "Phone.Dir");
   EXPECT_EQ(Map("PHONE.dir"), tmp / "PHONE.DIR");  // 'P' 'H' < 'P' 'h' < 'p'
+}
+
+// A folder of mode 111 may be passed through but not listed: a name in it is
+// found as it is, or in small letters, and a file so named opens.
+TEST(FilesInAFolderNotListed, AreFoundByTheirExactNames) {
+  testing::AsOrdinaryUser([] {
+    TempDir tmp;
+    FakePlatform os;
+    os.workDir = tmp.path();
+    tmp.Write("lists/FRIENDS.DIR", "x");
+    tmp.Write("lists/phone.dir", "y");
+    chmod((tmp / "lists").c_str(), 0111);
+    const struct {
+      const char* name;
+      std::string host;
+    } cases[] = {
+        {"LISTS/FRIENDS.DIR", tmp / "lists/FRIENDS.DIR"},
+        {"LISTS/PHONE.DIR", tmp / "lists/phone.dir"},
+        {"LISTS/NEW.DIR", tmp / "lists/NEW.DIR"},  // not there: named as held
+    };
+    for (const auto& c : cases) {
+      std::string host;
+      EXPECT_EQ(MapName(os, c.name, host), 0) << c.name;
+      EXPECT_EQ(host, c.host) << c.name;
+    }
+    EXPECT_TRUE(CanOpenForReading(os, "LISTS/FRIENDS.DIR"));
+    chmod((tmp / "lists").c_str(), 0755);
+  });
 }
 
 TEST_F(Files, DrivesHomeAndMissingDirectories) {
