@@ -272,6 +272,19 @@ void SaveCasesAgainstRealFiles() {
     EXPECT_EQ(std::distance(fs::directory_iterator(tmp / "RO"), {}), 1);
   }
   {
+    SCOPED_TRACE("saved in place, a write that stops short puts the old file back");
+    testing::UiBench b;
+    b.os.workDir = tmp.path();
+    const std::string old(300, 'x');
+    tmp.Write("RO2/KORVA.CFG", old);
+    chmod((tmp / "RO2").c_str(), 0555);
+    b.os.writeStop = {.bytes = 50, .error = err::DiskFull};
+    EXPECT_NE(SaveMessage(b, "RO2/KORVA.CFG").find("Unable to open configuration file"),
+              std::string::npos);
+    chmod((tmp / "RO2").c_str(), 0755);
+    EXPECT_EQ(tmp.Read("RO2/KORVA.CFG"), old);
+  }
+  {
     SCOPED_TRACE("a file the user may not read is not replaced");
     testing::UiBench b;
     b.os.workDir = tmp.path();
