@@ -1,12 +1,13 @@
 // The timer alternates between the timing display, which runs until the user
 // presses a key other than Enter or a mouse button, and the bar menu. The
-// elapsed time always counts from the start; it is worked out only while the
-// display runs, and logging takes the value last shown.
+// elapsed time always counts from the start, on the platform's steady clock,
+// so that a daylight-saving change or a clock set by hand does not change it
+// (the start and present times stay the time of day as shown); it is worked
+// out only while the display runs, and logging takes the value last shown.
 #include "calls/calltimer.h"
 
 #include <array>
-#include <chrono>
-#include <cstdlib>
+#include <cmath>
 
 #include "calls/clock.h"
 #include "ui/beeps.h"
@@ -36,20 +37,13 @@ struct Timing {
   std::string& name;
   std::string& number;
   std::string startDate{}, startTime{};
-  int64_t start = 0;          // the moment of the start
+  double start = 0;           // the steady clock at the start
   std::string elapsedText{};  // as last shown
   std::string lastShown{};    // the time text of the last update
   bool stopped = false;
   int16_t choice = kStopTiming;
   int16_t noteCount = 0;
 };
-
-// Seconds since midnight of an "HH:MM:SS" text.
-int SecondsOf(const std::string& time) {
-  if (time.size() < 8) return 0;
-  return std::atoi(time.substr(0, 2).c_str()) * 3600 + std::atoi(time.substr(3, 2).c_str()) * 60 +
-         std::atoi(time.substr(6, 2).c_str());
-}
 
 void PrintAt(Ui& ui, int row, int col, const std::string& text) {
   Locate(ui, row, col);
@@ -66,17 +60,18 @@ void ReadClock(Ui& ui, std::string& date, std::string& time) {
 }
 
 // Once a second: the present time, the elapsed time, and at every full minute
-// of the call the minute tone.
+// of the call the minute tone. The two clocks tick apart, so either one's
+// new second updates both.
 void UpdateDisplay(Timing& t) {
   Ui& ui = t.ui;
-  std::string date, now;
-  ReadClock(ui, date, now);
-  if (now == t.lastShown) return;
+  const std::string now = ui.os.TimeString();
+  const std::string elapsed = ElapsedText(ui.os.SteadySeconds() - t.start);
+  if (now == t.lastShown && elapsed == t.elapsedText) return;
   t.lastShown = now;
+  t.elapsedText = elapsed;
   SetColour(ui, ui.palette.DataFore, ui.palette.WindowBack);
   ShowCursor(ui, false);
   PrintAt(ui, kPresentRow, kValueCol, TimeText(now));
-  t.elapsedText = ElapsedText(t.start, MomentOf(date, now));
   PrintAt(ui, kElapsedRow, kValueCol, t.elapsedText);
   // "hh:mm:00" past "00:00:00": a full minute of the call.
   const std::string& e = t.elapsedText;
@@ -180,23 +175,11 @@ bool ActOnChoice(Timing& t) {
 
 }  // namespace
 
-int64_t MomentOf(const std::string& date, const std::string& time) {
-  using namespace std::chrono;
-  const int month = date.size() >= 10 ? std::atoi(date.substr(0, 2).c_str()) : 1;
-  const int day = date.size() >= 10 ? std::atoi(date.substr(3, 2).c_str()) : 1;
-  const int year = date.size() >= 10 ? std::atoi(date.substr(6).c_str()) : 1970;
-  const sys_days days{year_month_day{std::chrono::year{year},
-                                     std::chrono::month{static_cast<unsigned>(month)},
-                                     std::chrono::day{static_cast<unsigned>(day)}}};
-  return static_cast<int64_t>(days.time_since_epoch().count()) * kSecondsPerDay + SecondsOf(time);
-}
-
-std::string ElapsedText(int64_t start, int64_t now) {
-  int64_t e = now - start;
-  if (e < 0) e = (e % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay;
-  const int64_t hours = e / 3600, minutes = e % 3600 / 60, seconds = e % 60;
+std::string ElapsedText(double seconds) {
+  const int64_t e = seconds > 0 ? static_cast<int64_t>(seconds) : 0;
+  const int64_t hours = e / 3600, minutes = e % 3600 / 60, rest = e % 60;
   return TwoDigits(static_cast<double>(hours)) + ":" + TwoDigits(static_cast<double>(minutes)) +
-         ":" + TwoDigits(static_cast<double>(seconds));
+         ":" + TwoDigits(static_cast<double>(rest));
 }
 
 void CallTimer(Ui& ui, CallNotes& notes, const std::string& configPath, std::string& name,
@@ -204,7 +187,11 @@ void CallTimer(Ui& ui, CallNotes& notes, const std::string& configPath, std::str
   const int16_t savedSound = ui.settings.SoundOn;
   Timing t{.ui = ui, .notes = notes, .configPath = configPath, .name = name, .number = number};
   ReadClock(ui, t.startDate, t.startTime);
-  t.start = MomentOf(t.startDate, t.startTime);
+  // Counted from the start time's whole second, as the times shown are, so
+  // that while the clock is not changed the elapsed time is the present time
+  // less the start time.
+  const double timeOfDay = ui.os.TimeOfDay();
+  t.start = ui.os.SteadySeconds() - (timeOfDay - std::floor(timeOfDay));
   bool running = true;
   while (running) {
     if (t.choice < 0) {

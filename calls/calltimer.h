@@ -18,12 +18,8 @@ namespace korva {
 void CallTimer(Ui& ui, CallNotes& notes, const std::string& configPath, std::string& name,
                std::string& number);
 
-// A moment as seconds counted across days, from a "MM-DD-YYYY" date and a
-// "HH:MM:SS" time, so that a call can pass midnight and last for days.
-int64_t MomentOf(const std::string& date, const std::string& time);
-// The elapsed time as the timer shows it: hh:mm:ss, the hours with two digits
-// or more. A clock set back before the start counts within one day, as a call
-// that passed midnight on a clock without dates would.
-std::string ElapsedText(int64_t start, int64_t now);
+// The elapsed time as the timer shows it, of whole seconds: hh:mm:ss, the
+// hours with two digits or more.
+std::string ElapsedText(double seconds);
 
 }  // namespace korva

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/errors.h"
+#include "ui/beeps.h"
 
 namespace korva {
 
@@ -164,30 +165,53 @@ DirEntry BlankEntry() {
   return e;
 }
 
-int16_t OpenDirectoryFile(Ui& ui, DirectoryState& dir, const std::string& fileName) {
-  if (!FileExists(ui.os, fileName)) return err::FileNotFound;
-  dir.file.Close();
-  int e = OpenFile(ui.os, fileName, FileMode::Random, dir.file);
-  if (e == err::PermissionDenied) {
-    // A file the user may only read still opens, for browsing; writing it later fails.
-    e = OpenFile(ui.os, fileName, FileMode::Read, dir.file);
-  }
-  if (e != 0) {
-    Trap(ui, e);
-    return static_cast<int16_t>(e);
-  }
+namespace {
+
+// Opens the file for writing (for reading only when the user may not write
+// it: writing it later fails) and takes its lock, into `opened`.
+int OpenLocked(Ui& ui, const std::string& fileName, HostFile& opened, bool& browseOnly) {
+  int e = OpenFile(ui.os, fileName, FileMode::Random, opened);
+  if (e == err::PermissionDenied) e = OpenFile(ui.os, fileName, FileMode::Read, opened);
   // Held for as long as the file is open here, so that two programs never
   // both write it and lose each other's saves.
-  dir.BrowseOnly = dir.file.TryLock() == err::FileAlreadyOpen;
+  if (e == 0) browseOnly = opened.TryLock() == err::FileAlreadyOpen;
+  return e;
+}
+
+// Makes `fileName` the open file: the one open already when the name still
+// stands for it (its lock taken now if another program held it before), or
+// the file the name stands for now, locked before the old one is let go.
+int TakeFile(Ui& ui, DirectoryState& dir, const std::string& fileName) {
+  std::string host;
+  if (int e = MapName(ui.os, fileName, host)) return e;
+  if (dir.file.IsNamedBy(host)) {
+    if (dir.BrowseOnly) dir.BrowseOnly = dir.file.TryLock() == err::FileAlreadyOpen;
+    return 0;
+  }
+  HostFile opened;
+  bool browseOnly = false;
+  if (int e = OpenLocked(ui, fileName, opened, browseOnly)) return e;
+  dir.file = std::move(opened);
+  dir.BrowseOnly = browseOnly;
+  return 0;
+}
+
+}  // namespace
+
+int16_t OpenDirectoryFile(Ui& ui, DirectoryState& dir, const std::string& fileName) {
+  int e = FileExists(ui.os, fileName) ? TakeFile(ui, dir, fileName) : err::FileNotFound;
   dir.RecordBuffer.fill(0);
   size_t got = 0;
-  e = dir.file.ReadAt(0, dir.RecordBuffer.data(), kRecordSize, got);
   int64_t length = 0;
+  if (e == 0) e = dir.file.ReadAt(0, dir.RecordBuffer.data(), kRecordSize, got);
   if (e == 0) e = dir.file.Length(length);
   if (e != 0) {
-    Trap(ui, e);
+    dir.file.Close();
+    if (e != err::FileNotFound) Trap(ui, e);
     return static_cast<int16_t>(e);
   }
+  dir.FileName = fileName;
+  dir.FileLength = length;
   const int64_t records = length / kRecordSize;
   dir.FileRecords = static_cast<int32_t>(std::min<int64_t>(records, INT32_MAX));
   dir.RecordCount = static_cast<int16_t>(std::min<int64_t>(records, kMaxRecordCount));
@@ -203,6 +227,9 @@ int16_t CreateDirectoryFile(Ui& ui, DirectoryState& dir, const std::string& path
     return static_cast<int16_t>(e);
   }
   dir.BrowseOnly = dir.file.TryLock() == err::FileAlreadyOpen;
+  dir.FileName = pathAndName + ".DIR";
+  dir.FileLength = 0;
+  dir.file.Length(dir.FileLength);  // 0 when unknown: the next write then finds it changed
   dir.RecordBuffer = NewHeaderRecord();
   if (!WriteRecord(ui, dir, 1)) return ui.trap.ErrCode;
   return 0;
@@ -223,12 +250,28 @@ bool ReadRecord(Ui& ui, DirectoryState& dir, int recNo) {
 }
 
 bool WriteRecord(Ui& ui, DirectoryState& dir, int recNo) {
-  int e = dir.file.WriteAt(int64_t{recNo - 1} * kRecordSize, dir.RecordBuffer.data(), kRecordSize);
+  const int64_t at = int64_t{recNo - 1} * kRecordSize;
+  // A full disk takes part of a record: the file is cut back, so that its
+  // length stays a whole number of records.
+  int e = dir.file.WriteOrUndo(at, dir.RecordBuffer.data(), kRecordSize, false);
   if (e != 0) {
     Trap(ui, e);
     return false;
   }
+  dir.FileLength = std::max(dir.FileLength, at + kRecordSize);
   return true;
+}
+
+bool FileUnchanged(Ui& ui, DirectoryState& dir) {
+  std::string host;
+  int64_t length = -1;
+  const bool same = MapName(ui.os, dir.FileName, host) == 0 && dir.file.IsNamedBy(host) &&
+                    dir.file.Length(length) == 0 && length == dir.FileLength;
+  if (!same) {
+    dir.ChangedBehind = true;
+    ErrorBeep(ui);
+  }
+  return same;
 }
 
 }  // namespace korva

@@ -85,8 +85,19 @@ struct DeletedStack {
   int16_t DeletedCount = 0;
 };
 
+// An entry the editor could not save because another program had changed the
+// directory file; it is offered again once the file has been read anew.
+struct UnsavedEntry {
+  bool held = false;
+  int16_t entry = 0;  // the entry it was to replace; 0 for a new one
+  DirEntry typed{};   // what the user typed
+  DirEntry before{};  // that entry as it was when the user began
+};
+
 struct DirectoryState {
-  HostFile file;            // open from validation until replaced or rewritten
+  // Open from validation until replaced by another file: a rewrite puts its
+  // new file in its place, and a reload of the same file keeps it, lock and all.
+  HostFile file;
   Record RecordBuffer{};    // every record is read and written through it
   int16_t RecordCount = 0;  // records in the file, header included
   int16_t SizeLimit = 501;  // the largest RecordCount held, header included
@@ -102,6 +113,14 @@ struct DirectoryState {
   // Another program (a second KORVA, an import) holds the file's lock: it is
   // shown for browsing, and nothing in it is changed from here.
   bool BrowseOnly = false;
+  // The file as this program last read or wrote it: its name (with ".DIR") and
+  // length. Nothing is written while the name stands for another file or the
+  // length differs: another program has changed the file, and it is read again.
+  std::string FileName;
+  int64_t FileLength = 0;
+  // A change was not written for that reason: the next screen says so.
+  bool ChangedBehind = false;
+  UnsavedEntry Unsaved;
 };
 
 Field BlankField();
@@ -133,7 +152,9 @@ Record NewHeaderRecord();
 // with the file open, record 1 in RecordBuffer and RecordCount set; otherwise
 // an error number, or 999 for a file that is not a directory file. The open
 // file holds the lock that keeps other programs from writing it; when another
-// program holds that lock, the file opens with BrowseOnly set.
+// program holds that lock, the file opens with BrowseOnly set. The file open
+// already is kept when the name still stands for it, so its lock is never let
+// go; a new file is locked before the old one is closed.
 int16_t OpenDirectoryFile(Ui& ui, DirectoryState& dir, const std::string& fileName);
 
 // Creates `pathAndName` + ".DIR" with its header record and leaves it open.
@@ -141,10 +162,20 @@ int16_t OpenDirectoryFile(Ui& ui, DirectoryState& dir, const std::string& fileNa
 int16_t CreateDirectoryFile(Ui& ui, DirectoryState& dir, const std::string& pathAndName);
 
 // Reads file record `recNo` into RecordBuffer (blank when it cannot be read)
-// and writes RecordBuffer as record `recNo`. Failures go through the error trap;
-// they return false.
+// and writes RecordBuffer as record `recNo`; a write that fails part-way
+// leaves the file as it was. Failures go through the error trap; they return
+// false.
 bool ReadRecord(Ui& ui, DirectoryState& dir, int recNo);
 bool WriteRecord(Ui& ui, DirectoryState& dir, int recNo);
+
+// True when no other program has changed the open file since this one last
+// read or wrote it: its name still stands for it, and it has the length this
+// program left it with. Otherwise sets ChangedBehind and sounds the error tone.
+bool FileUnchanged(Ui& ui, DirectoryState& dir);
+
+// What the message line says when a change was not written for that reason.
+constexpr const char* kChangedBehindMessage =
+    "Another program changed the directory file: it has been read again";
 
 // The header's identification texts.
 constexpr const char* kIdText = "KORVA60 DIRECTORY";

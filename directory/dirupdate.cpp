@@ -122,12 +122,42 @@ void RestoreDeleted(Update& u) {
 }  // namespace
 
 void PushDeleted(const DirectoryState& dir, DeletedStack& deleted, int entryNumber) {
+  PushEntry(deleted, dir.Entries[entryNumber]);
+}
+
+void PushEntry(DeletedStack& deleted, const DirEntry& entry) {
+  const DirEntry copy = entry;  // it may be a slot, moved below
   ++deleted.DeletedCount;
   if (deleted.DeletedCount == 11) {
     deleted.DeletedCount = 10;
     for (int k = 1; k <= 9; ++k) deleted.slots[k] = deleted.slots[k + 1];
   }
-  deleted.slots[deleted.DeletedCount] = dir.Entries[entryNumber];
+  deleted.slots[deleted.DeletedCount] = copy;
+}
+
+void StackUnsavedEntry(Ui& ui, DirectoryState& dir, DeletedStack& deleted) {
+  if (!dir.Unsaved.held) return;
+  PushEntry(deleted, dir.Unsaved.typed);
+  dir.Unsaved = {};
+  ErrorBeep(ui);
+  PressAnyKeyBox(ui, "The entry typed could not be saved: it is on the list to restore", 0);
+}
+
+void OfferUnsavedEntry(Ui& ui, DirectoryState& dir, DeletedStack& deleted, Selection& selection) {
+  if (!dir.Unsaved.held) return;
+  const UnsavedEntry u = dir.Unsaved;
+  // An edit goes on as the edit of its entry only while that entry is still as
+  // it was; otherwise (another program put a file of its own in place) it is
+  // offered as a new entry, so that no other entry is written over.
+  const bool same = u.entry > 0 && u.entry < dir.RecordCount &&
+                    EncodeEntry(dir.Entries[u.entry]) == EncodeEntry(u.before);
+  int16_t entry = same ? u.entry : int16_t{0};
+  if (dir.BrowseOnly || (entry == 0 && DirectoryFull(dir))) {
+    StackUnsavedEntry(ui, dir, deleted);
+    return;
+  }
+  dir.Unsaved = {};
+  EditTypedEntry(ui, dir, deleted, selection, u.typed, entry);
 }
 
 void DirectoryUpdate(Ui& ui, DirectoryState& dir, DeletedStack& deleted, Selection& selection,

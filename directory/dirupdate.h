@@ -22,5 +22,17 @@ void DirectoryUpdate(Ui& ui, DirectoryState& dir, DeletedStack& deleted, Selecti
 
 // Pushes a copy of entry `entryNumber` onto the stack; past ten the oldest is lost.
 void PushDeleted(const DirectoryState& dir, DeletedStack& deleted, int entryNumber);
+// The same for any entry.
+void PushEntry(DeletedStack& deleted, const DirEntry& entry);
+
+// After the file was read again because another program had changed it: the
+// entry the editor could not save then (Unsaved) is offered in the editor
+// again, as the edit of its entry when that entry is still as it was, as a
+// new entry otherwise. Where it cannot be saved now (the directory is full, or
+// another program holds the file), it goes onto the stack, as
+// StackUnsavedEntry puts it. SelectedEntry is left as the editor leaves it.
+void OfferUnsavedEntry(Ui& ui, DirectoryState& dir, DeletedStack& deleted, Selection& selection);
+// Puts the unsaved entry onto the stack, to be restored later, and says so.
+void StackUnsavedEntry(Ui& ui, DirectoryState& dir, DeletedStack& deleted);
 
 }  // namespace korva

@@ -42,6 +42,7 @@ struct Editor {
   int16_t entry;  // the entry edited, in edit mode
   DirEntry buffer{};
   int16_t menuChoice = 0;
+  bool typedBefore = false;  // the buffer holds what was typed before: not loaded afresh
 };
 
 // Field n (1 to 6) of an entry, in the order the editor visits them.
@@ -116,6 +117,10 @@ void ShowEditorScreen(Editor& ed) {
   for (int n = 1; n <= kFields; ++n) PrintField(ui, n, FieldOf(ed.buffer, n));
   ShowHelp(ui);
   ShowPrefixes(ui);
+  if (ed.dir.ChangedBehind) {
+    ShowMessage(ui, kChangedBehindMessage);
+    ed.dir.ChangedBehind = false;
+  }
 }
 
 // Edits the fields in turn, round and round, until Esc.
@@ -149,8 +154,19 @@ bool WriteEntry(Ui& ui, DirectoryState& dir, int entry) {
   return WriteRecord(ui, dir, entry + 1);
 }
 
-void StoreEntry(Editor& ed) {
+// Stores the entry; false when another program has changed the file: nothing
+// is stored then, and the entry is held to be offered again once the file has
+// been read anew.
+bool StoreEntry(Editor& ed) {
   DirectoryState& dir = ed.dir;
+  if (!FileUnchanged(ed.ui, dir)) {
+    const bool edit = ed.mode == Mode::Edit;
+    dir.Unsaved = {.held = true,
+                   .entry = edit ? ed.entry : int16_t{0},
+                   .typed = ed.buffer,
+                   .before = edit ? dir.Entries[ed.entry] : BlankEntry()};
+    return false;
+  }
   int16_t target = ed.entry;
   if (ed.mode != Mode::Edit) target = dir.RecordCount++;
   // The room past the entries in use is not kept as elements.
@@ -161,6 +177,7 @@ void StoreEntry(Editor& ed) {
   ed.ui.trap.ErrCode = 0;
   // The entry stays in memory either way, until the file is next loaded.
   if (!WriteEntry(ed.ui, dir, target)) WriteFailureBox(ed.ui, false);
+  return true;
 }
 
 Next RunMenu(Editor& ed, int16_t& entryNumber) {
@@ -174,7 +191,11 @@ Next RunMenu(Editor& ed, int16_t& entryNumber) {
     switch (ed.menuChoice) {
       case kSave:
         if (ed.buffer.Name[0] == ' ') continue;  // no name: nothing to save
-        StoreEntry(ed);
+        // Not stored: the editor ends with SelectedEntry set, and the file is read again.
+        if (!StoreEntry(ed)) {
+          entryNumber = 0;
+          return Next::Done;
+        }
         if (ed.mode == Mode::New) return Next::NextEntry;
         entryNumber = 0;
         return Next::Done;
@@ -192,22 +213,35 @@ Next RunMenu(Editor& ed, int16_t& entryNumber) {
   }
 }
 
+void RunEditor(Editor& ed, int16_t& entryNumber) {
+  Next next = Next::NextEntry;
+  while (next != Next::Done) {
+    if (next == Next::NextEntry) {
+      if (FullCheckEnds(ed)) return;
+      if (!ed.typedBefore) LoadBuffer(ed);
+      ed.typedBefore = false;
+    }
+    ShowEditorScreen(ed);
+    FieldLoop(ed);
+    next = RunMenu(ed, entryNumber);
+  }
+}
+
 }  // namespace
 
 void EditEntry(Ui& ui, DirectoryState& dir, const DeletedStack& deleted, Selection& selection,
                int16_t& entryNumber) {
   const Mode mode = entryNumber > 0 ? Mode::Edit : entryNumber == 0 ? Mode::New : Mode::Restore;
   Editor ed{ui, dir, deleted, selection, mode, entryNumber};
-  Next next = Next::NextEntry;
-  while (next != Next::Done) {
-    if (next == Next::NextEntry) {
-      if (FullCheckEnds(ed)) return;
-      LoadBuffer(ed);
-    }
-    ShowEditorScreen(ed);
-    FieldLoop(ed);
-    next = RunMenu(ed, entryNumber);
-  }
+  RunEditor(ed, entryNumber);
+}
+
+void EditTypedEntry(Ui& ui, DirectoryState& dir, const DeletedStack& deleted, Selection& selection,
+                    const DirEntry& typed, int16_t& entryNumber) {
+  const Mode mode = entryNumber > 0 ? Mode::Edit : Mode::New;
+  Editor ed{ui, dir, deleted, selection, mode, entryNumber, typed};
+  ed.typedBefore = true;
+  RunEditor(ed, entryNumber);
 }
 
 }  // namespace korva

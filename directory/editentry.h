@@ -17,6 +17,12 @@ namespace korva {
 void EditEntry(Ui& ui, DirectoryState& dir, const DeletedStack& deleted, Selection& selection,
                int16_t& entryNumber);
 
+// The editor on what was typed before in it (when another program's change to
+// the file kept it from being saved): as the edit of entry `entryNumber`
+// (k > 0) or as new entries (0), the fields filled with `typed` at first.
+void EditTypedEntry(Ui& ui, DirectoryState& dir, const DeletedStack& deleted, Selection& selection,
+                    const DirEntry& typed, int16_t& entryNumber);
+
 // True when the directory holds as many entries as the size limit allows.
 inline bool DirectoryFull(const DirectoryState& dir) {
   return dir.SizeLimit <= dir.RecordCount;

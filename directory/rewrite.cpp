@@ -1,5 +1,5 @@
 // The rewrite after a deletion. At every moment a complete directory file
-// holds the ".DIR" name: the new contents are written, flushed and closed
+// holds the ".DIR" name: the new contents are written, flushed and locked
 // under ".$$$" first; then the old file also takes the ".BAK" name (a hard
 // link) and the new one is renamed over ".DIR" in one step. Only a file system
 // without hard links leaves a moment between the two renames with no ".DIR".
@@ -75,12 +75,6 @@ int BuildWithout(Ui& ui, const DirectoryState& dir, const RewriteNames& names, i
   return temp.Sync();
 }
 
-int CloseBoth(DirectoryState& dir, HostFile& temp) {
-  const int dirClose = dir.file.Close();
-  const int tempClose = temp.Close();
-  return dirClose != 0 ? dirClose : tempClose;
-}
-
 // Without hard links: the old file moves to ".BAK", then the new one to ".DIR";
 // when that fails the old one gets its name back.
 int RenameThroughBackup(Platform& os, const RewriteNames& names) {
@@ -99,19 +93,32 @@ int PutInPlace(Platform& os, const RewriteNames& names) {
   return RenameFile(os, names.temp, names.dir);
 }
 
-bool Rewrite(Ui& ui, DirectoryState& dir, const RewriteNames& names, int d, int recordCount) {
+enum class Outcome { Done, Failed, Changed };
+
+// Builds the new file and puts it in the old one's place. The new file is
+// locked before it takes the name, and the old one's lock is let go only
+// after: at no moment can another program find the directory file unlocked
+// and write to it. The new file is then the open one.
+Outcome Rewrite(Ui& ui, DirectoryState& dir, const RewriteNames& names, int d, int recordCount) {
   HostFile temp;
   int e = BuildWithout(ui, dir, names, d, recordCount, temp);
-  if (e == 0) e = CloseBoth(dir, temp);
+  if (e == 0) e = temp.TryLock();
+  // A program that ignores the lock may have written meanwhile: its records
+  // are not thrown away with the old file.
+  if (e == 0 && !FileUnchanged(ui, dir)) return Outcome::Changed;
   if (e == 0) e = PutInPlace(ui.os, names);
   if (e != 0) {
     Trap(ui, e);
-    return false;
+    return Outcome::Failed;
   }
+  int64_t length = 0;
+  temp.Length(length);
+  dir.file = std::move(temp);  // the old file, now the backup, is closed
+  dir.FileLength = length;
   // The new name is in place; a directory that cannot be flushed is recorded
   // under the error trap, but the rewrite has happened.
   Trap(ui, SyncDirectoryOf(ui.os, names.dir));
-  return true;
+  return Outcome::Done;
 }
 
 }  // namespace
@@ -141,16 +148,24 @@ void RewriteWithoutEntry(Ui& ui, DirectoryState& dir, DeletedStack& deleted,
                          const std::string& directoryPath, int16_t& recordCount) {
   const int16_t d = dir.SelectedEntry;
   const RewriteNames names{directoryPath + ".DIR", directoryPath + ".$$$", directoryPath + ".BAK"};
+  // A file another program has changed is read again before anything is taken out of it.
+  if (!FileUnchanged(ui, dir)) return;
   ShowUpdating(ui);
   RemoveIfThere(ui, names.temp);
   ui.trap.ErrCode = 0;
-  if (Rewrite(ui, dir, names, d, recordCount)) {
-    dir.SelectedEntry = -1;
-    --recordCount;
-    dir.RecordCount = recordCount;
-  } else {
-    RemoveIfThere(ui, names.temp);
-    WriteFailureBox(ui, true);
+  switch (Rewrite(ui, dir, names, d, recordCount)) {
+    case Outcome::Done:
+      dir.SelectedEntry = -1;
+      --recordCount;
+      dir.RecordCount = recordCount;
+      break;
+    case Outcome::Changed:
+      RemoveIfThere(ui, names.temp);
+      return;  // nothing was deleted
+    case Outcome::Failed:
+      RemoveIfThere(ui, names.temp);
+      WriteFailureBox(ui, true);
+      break;
   }
   PushDeleted(dir, deleted, d);
 }

@@ -12,11 +12,13 @@
 namespace korva {
 
 // Removes entry SelectedEntry from the open directory file `directoryPath` +
-// ".DIR" (`directoryPath` without extension). On success the file is closed,
-// RecordCount and `recordCount` are one less and SelectedEntry is -1; on
-// failure the file is as it was, the failure box has been shown and
-// SelectedEntry and `recordCount` are unchanged. Either way the entry is pushed
-// onto the deleted-entry stack.
+// ".DIR" (`directoryPath` without extension). On success the new file is the
+// open one, locked all along, RecordCount and `recordCount` are one less and
+// SelectedEntry is -1; on failure the file is as it was, the failure box has
+// been shown and SelectedEntry and `recordCount` are unchanged. Either way the
+// entry is pushed onto the deleted-entry stack. A file that another program
+// has changed (FileUnchanged) is not rewritten and nothing is pushed:
+// SelectedEntry stays, so that the file is read again.
 void RewriteWithoutEntry(Ui& ui, DirectoryState& dir, DeletedStack& deleted,
                          const std::string& directoryPath, int16_t& recordCount);
 

@@ -41,7 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   korva::Program p{os};
   p.dir.SizeLimit = 17;
   if (korva::OpenDirectoryFile(p.ui, p.dir, "FUZZ.DIR") == 0) {
+    // The boxes loading may show wait for a key: "Only N out of M records"
+    // past the size limit, and the one for records that cannot be read.
+    os.Keys({korva::key::Enter, korva::key::Enter});
     korva::LoadDirectory(p.ui, p.dir);
+    os.DropScript();
     Check(p.dir.RecordCount >= 1 && p.dir.RecordCount <= p.dir.SizeLimit);
     Check(korva::DisplayNames(p.dir).size() == static_cast<size_t>(p.dir.RecordCount - 1));
     for (int i = 1; i < p.dir.RecordCount; ++i) {

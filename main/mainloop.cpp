@@ -127,11 +127,16 @@ Stage LoadStage(Program& p) {
     ShowMessage(ui, message);
     ErrorBeep(ui);
     WaitOrEscape(ui, 3);
+    StackUnsavedEntry(ui, p.dir, p.deleted);
     p.start.DirName.clear();
     return Stage::Choose;
   }
   LoadDirectory(ui, p.dir);
-  return Stage::MenuFull;
+  if (!p.dir.Unsaved.held) return Stage::MenuFull;
+  // Read again because another program had changed it: the entry that could
+  // not be saved then is offered again.
+  OfferUnsavedEntry(ui, p.dir, p.deleted, p.selection);
+  return p.dir.SelectedEntry != 0 ? Stage::Load : Stage::MenuFull;
 }
 
 // Steps of the full redraw after the main screen: messages, dial command,
@@ -145,6 +150,8 @@ void MenuRedraw(Program& p) {
     ShowMessage(ui, "No modem connected..Program can be used as a phone directory only");
     WaitOrEscape(ui, 2);
   }
+  if (p.dir.ChangedBehind) ShowMessage(ui, kChangedBehindMessage);
+  p.dir.ChangedBehind = false;
   if (p.dir.BrowseOnly) ShowMessage(ui, kBrowseOnlyMessage);
   if (p.dir.SelectedEntry != 0) ShowPanel(p);
 }

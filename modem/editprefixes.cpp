@@ -41,8 +41,14 @@ int16_t ChoosePrefix(Ui& ui, const Settings& settings) {
   for (int k = 1; k <= 10; ++k) PrintLetter(ui, k);
   std::string title = "       PREFIXES       ", position = "8:30";
   int16_t rows = 10, shadow = 0, selected = 1, clockRow = 3;
-  PopList(ui, title, rows, 10, settings.Prefixes, p.WindowFore, p.WindowBack, p.WindowFore,
-          p.WindowBack, position, shadow, selected, clockRow, 0);
+  // The list is as wide as the field a prefix is edited in; a longer prefix
+  // shows its beginning there.
+  std::array<std::string, 10> shown;
+  for (size_t k = 0; k < shown.size(); ++k) {
+    shown[k] = settings.Prefixes[k].substr(0, kLastCol - kFirstCol + 1);
+  }
+  PopList(ui, title, rows, 10, shown, p.WindowFore, p.WindowBack, p.WindowFore, p.WindowBack,
+          position, shadow, selected, clockRow, 0);
   return selected;
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -38,14 +39,35 @@ bool IsDirectory(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+std::string LowerCase(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
+}
+
 // The entry of `dir` that `name` stands for: the exact name when it exists,
 // otherwise the first entry in byte order that differs only in case.
-// Returns 0 and an empty `found` when there is none.
+// Returns 0 and an empty `found` when there is none. The exact name is tried
+// before any listing, so that a directory that may be passed through but not
+// listed (mode 111) still gives the names in it that are known; there the
+// name in small letters is tried too.
 int FindEntry(const std::string& dir, const std::string& name, std::string& found) {
   found.clear();
+  if (Exists(Join(dir, name))) {
+    found = name;
+    return 0;
+  }
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) {
     int e = errno;
+    if (e == EACCES && Exists(Join(dir, LowerCase(name)))) found = LowerCase(name);
+    if (e == EACCES) return 0;
     return (e == ENOENT || e == ENOTDIR) ? err::PathNotFound : ErrorFromErrno(e);
   }
   while (dirent* entry = readdir(d)) {
@@ -141,8 +163,75 @@ int Retrying(ssize_t (*op)(int, void*, size_t, off_t), int fd, void* buf, size_t
   return 0;
 }
 
-ssize_t PwriteShim(int fd, void* buf, size_t n, off_t off) {
-  return pwrite(fd, buf, n, off);
+// One write of up to `size` bytes at `offset`, or at the end of a descriptor
+// opened to append (`offset` below 0), through `stop` when there is one.
+// Returns the bytes written, or -1 with the program's error number in `error`.
+ssize_t WriteSome(int fd, const char* bytes, size_t size, int64_t offset, WriteStop* stop,
+                  int& error) {
+  if (stop != nullptr && stop->bytes >= 0) {
+    if (stop->bytes == 0) {
+      error = stop->error;
+      stop->bytes = -1;
+      return -1;
+    }
+    size = std::min(size, static_cast<size_t>(stop->bytes));
+  }
+  for (;;) {
+    const ssize_t n =
+        offset < 0 ? write(fd, bytes, size) : pwrite(fd, bytes, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = ErrorFromErrno(errno);
+      return -1;
+    }
+    if (stop != nullptr && stop->bytes >= 0) stop->bytes -= n;
+    return n;
+  }
+}
+
+// Writes all `size` bytes, going on after a short write: the write after one
+// tells why it was short (a full disk, a file-size limit).
+int WriteAll(int fd, const void* buffer, size_t size, int64_t offset, WriteStop* stop) {
+  const char* bytes = static_cast<const char*>(buffer);
+  for (size_t done = 0; done < size;) {
+    int e = 0;
+    const int64_t at = offset < 0 ? -1 : offset + static_cast<int64_t>(done);
+    const ssize_t n = WriteSome(fd, bytes + done, size - done, at, stop, e);
+    if (n < 0) return e;
+    if (n == 0) return err::DiskFull;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int TruncateFd(int fd, int64_t length) {
+  while (ftruncate(fd, static_cast<off_t>(length)) != 0) {
+    if (errno != EINTR) return ErrorFromErrno(errno);
+  }
+  return 0;
+}
+
+// Writes all of `size` bytes at `offset` (flushed with `flush`) or puts the
+// file back: the bytes of the file the write covers are read first, and after
+// a failure the file is cut to its old length and they are written back.
+int WriteOrUndoFd(int fd, int64_t offset, const void* buffer, size_t size, bool flush,
+                  WriteStop* stop) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return ErrorFromErrno(errno);
+  const int64_t length = st.st_size;
+  std::string old(
+      static_cast<size_t>(std::clamp<int64_t>(length - offset, 0, static_cast<int64_t>(size))),
+      '\0');
+  size_t got = 0;
+  if (int e = Retrying(pread, fd, old.data(), old.size(), offset, got)) return e;
+  old.resize(got);
+  int e = WriteAll(fd, buffer, size, offset, stop);
+  if (e == 0 && flush && fsync(fd) != 0) e = ErrorFromErrno(errno);
+  if (e == 0) return 0;
+  TruncateFd(fd, length);
+  WriteAll(fd, old.data(), old.size(), offset, stop);
+  if (flush) fsync(fd);
+  return e;
 }
 
 // The process's file-creation mask; reading it means setting it, so it is put back at once.
@@ -158,6 +247,7 @@ HostFile& HostFile::operator=(HostFile&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = other.fd_;
+    stop_ = other.stop_;
     other.fd_ = -1;
   }
   return *this;
@@ -165,6 +255,7 @@ HostFile& HostFile::operator=(HostFile&& other) noexcept {
 
 int HostFile::OpenHost(const std::string& hostPath, FileMode mode) {
   Close();
+  stop_ = nullptr;
   int flags = O_CLOEXEC | O_NONBLOCK;  // never stall on a FIFO given as a file
   switch (mode) {
     case FileMode::Read:
@@ -174,7 +265,7 @@ int HostFile::OpenHost(const std::string& hostPath, FileMode mode) {
       flags |= O_RDWR | O_CREAT;
       break;
     case FileMode::Create:
-      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      flags |= O_RDWR | O_CREAT | O_TRUNC;
       break;
     case FileMode::Append:
       flags |= O_WRONLY | O_CREAT | O_APPEND;
@@ -231,25 +322,18 @@ int HostFile::ReadAt(int64_t offset, void* buffer, size_t size, size_t& got) con
 
 int HostFile::WriteAt(int64_t offset, const void* buffer, size_t size) const {
   if (fd_ < 0) return err::BadFileMode;
-  size_t done = 0;
-  int e = Retrying(PwriteShim, fd_, const_cast<void*>(buffer), size, offset, done);
-  if (e == 0 && done < size) e = err::DiskFull;
-  return e;
+  return WriteAll(fd_, buffer, size, offset, stop_);
 }
 
-int HostFile::Append(const void* buffer, size_t size) const {
+int HostFile::WriteOrUndo(int64_t offset, const void* buffer, size_t size, bool flush) const {
   if (fd_ < 0) return err::BadFileMode;
-  const char* p = static_cast<const char*>(buffer);
-  while (size > 0) {
-    ssize_t n = write(fd_, p, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return ErrorFromErrno(errno);
-    }
-    p += n;
-    size -= static_cast<size_t>(n);
-  }
-  return 0;
+  return WriteOrUndoFd(fd_, offset, buffer, size, flush, stop_);
+}
+
+bool HostFile::IsNamedBy(const std::string& hostPath) const {
+  struct stat mine, named;
+  return fd_ >= 0 && fstat(fd_, &mine) == 0 && stat(hostPath.c_str(), &named) == 0 &&
+         mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
 }
 
 int HostFile::Sync() const {
@@ -261,19 +345,24 @@ namespace {
 
 // One write() of everything: with O_APPEND the kernel places it at the end as a
 // whole, so a second program appending at the same moment cannot split it. A
-// short write (the disk filled up) counts as a failure.
-int WriteOnce(int fd, const std::string& bytes) {
-  for (;;) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return ErrorFromErrno(errno);
-    return static_cast<size_t>(n) == bytes.size() ? 0 : err::DiskFull;
-  }
+// short write (the disk filled up, a file-size limit) counts as a failure and
+// is taken back: the file is cut where this write began, unless another
+// program has added to it since (its bytes then stay).
+int WriteOnce(int fd, const std::string& bytes, WriteStop* stop) {
+  int e = 0;
+  const ssize_t n = WriteSome(fd, bytes.data(), bytes.size(), -1, stop, e);
+  if (n < 0) return e;
+  if (static_cast<size_t>(n) == bytes.size()) return 0;
+  const off_t end = lseek(fd, 0, SEEK_CUR);  // where this write's bytes end
+  struct stat st;
+  if (end >= n && fstat(fd, &st) == 0 && st.st_size == end) TruncateFd(fd, end - n);
+  return err::DiskFull;
 }
 
 }  // namespace
 
-int AppendHostFile(const std::string& hostPath, const std::string& bytes, bool create) {
+int AppendHostFile(const std::string& hostPath, const std::string& bytes, bool create,
+                   WriteStop* stop) {
   int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK;
   if (create) flags |= O_CREAT | O_EXCL;
   const int fd = open(hostPath.c_str(), flags, 0666);
@@ -286,7 +375,7 @@ int AppendHostFile(const std::string& hostPath, const std::string& bytes, bool c
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) e = err::PathFileAccess;
   if (e == 0) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    e = WriteOnce(fd, bytes);
+    e = WriteOnce(fd, bytes, stop);
   }
   // A file this call made and could not fill is taken away again, so that a
   // later call makes it afresh; one that has grown past what was to be written
@@ -303,10 +392,7 @@ int AppendHostFile(const std::string& hostPath, const std::string& bytes, bool c
 
 int HostFile::Truncate(int64_t length) const {
   if (fd_ < 0) return err::BadFileMode;
-  while (ftruncate(fd_, static_cast<off_t>(length)) != 0) {
-    if (errno != EINTR) return ErrorFromErrno(errno);
-  }
-  return 0;
+  return TruncateFd(fd_, length);
 }
 
 int HostFile::TryLock() const {
@@ -349,7 +435,9 @@ int MapName(Platform& os, const std::string& name, std::string& hostPath) {
 int OpenFile(Platform& os, const std::string& name, FileMode mode, HostFile& file) {
   std::string host;
   if (int e = MapName(os, name, host)) return e;
-  return file.OpenHost(host, mode);
+  if (int e = file.OpenHost(host, mode)) return e;
+  file.SetWriteStop(os.WriteStopFor(host));
+  return 0;
 }
 
 bool CanOpenForReading(Platform& os, const std::string& name) {
@@ -386,7 +474,7 @@ int SyncDirectoryOf(Platform& os, const std::string& name) {
 
 // The host's own file operations behind the platform interface.
 int Platform::AppendFile(const std::string& hostPath, const std::string& bytes, bool create) {
-  return AppendHostFile(hostPath, bytes, create);
+  return AppendHostFile(hostPath, bytes, create, WriteStopFor(hostPath));
 }
 
 int Platform::LinkFile(const std::string& hostPath, const std::string& hostLink) {
@@ -442,14 +530,13 @@ int CheckWritable(const std::string& host, const struct stat& st) {
 }
 
 // Writes the bytes over an existing file, where no temporary file can be made
-// beside it: the file is overwritten, cut to the new length and flushed.
-int OverwriteInPlace(const std::string& host, const std::string& bytes) {
-  const int fd = open(host.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+// beside it: the file is overwritten, cut to the new length and flushed; a
+// write that fails part-way puts the old bytes back.
+int OverwriteInPlace(const std::string& host, const std::string& bytes, WriteStop* stop) {
+  const int fd = open(host.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return ErrorFromErrno(errno);
-  size_t done = 0;
-  int e = Retrying(PwriteShim, fd, const_cast<char*>(bytes.data()), bytes.size(), 0, done);
-  if (e == 0 && done < bytes.size()) e = err::DiskFull;
-  if (e == 0 && ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) e = ErrorFromErrno(errno);
+  int e = WriteOrUndoFd(fd, 0, bytes.data(), bytes.size(), true, stop);
+  if (e == 0) e = TruncateFd(fd, static_cast<int64_t>(bytes.size()));
   if (e == 0 && fsync(fd) != 0) e = ErrorFromErrno(errno);
   if (close(fd) != 0 && e == 0) e = ErrorFromErrno(errno);
   return e;
@@ -461,9 +548,12 @@ int ReplaceFile(Platform& os, const std::string& name, const std::string& bytes)
   std::string mapped;
   if (int e = MapName(os, name, mapped)) return e;
   const std::string host = FollowLinks(mapped);
+  WriteStop* stop = os.WriteStopFor(host);
   struct stat old;
   const bool exists = stat(host.c_str(), &old) == 0;
-  if (exists && S_ISDIR(old.st_mode)) return err::PathFileAccess;
+  // Only a file is replaced: a name that stands for a device (a link to
+  // /dev/null), a FIFO or a directory is left alone.
+  if (exists && !S_ISREG(old.st_mode)) return err::PathFileAccess;
   if (exists) {
     if (int e = CheckWritable(host, old)) return e;
   }
@@ -476,12 +566,10 @@ int ReplaceFile(Platform& os, const std::string& name, const std::string& bytes)
     // reason to risk half a file.
     const bool closed = errno == EACCES || errno == EPERM;
     const int e = ErrorFromErrno(errno);
-    return closed && exists && S_ISREG(old.st_mode) ? OverwriteInPlace(host, bytes) : e;
+    return closed && exists ? OverwriteInPlace(host, bytes, stop) : e;
   }
-  fchmod(fd, exists ? (old.st_mode & 07777) : 0644);
-  size_t done = 0;
-  int e = Retrying(PwriteShim, fd, const_cast<char*>(bytes.data()), bytes.size(), 0, done);
-  if (e == 0 && done < bytes.size()) e = err::DiskFull;
+  fchmod(fd, exists ? (old.st_mode & 07777) : (0666 & ~CurrentUmask()));
+  int e = WriteAll(fd, bytes.data(), bytes.size(), 0, stop);
   if (e == 0 && fsync(fd) != 0) e = ErrorFromErrno(errno);
   if (close(fd) != 0 && e == 0) e = ErrorFromErrno(errno);
   if (e == 0 && rename(temp.c_str(), host.c_str()) != 0) e = ErrorFromErrno(errno);
@@ -508,16 +596,14 @@ bool IsShortName(const std::string& name) {
   return true;
 }
 
-int CreateWholeFile(const std::string& hostPath, const std::string& bytes) {
+int CreateWholeFile(const std::string& hostPath, const std::string& bytes, WriteStop* stop) {
   size_t slash = hostPath.rfind('/');
   std::string dir = slash == std::string::npos ? "." : hostPath.substr(0, slash + 1);
   std::string temp = Join(dir, ".korva-XXXXXX");
   int fd = mkstemp(temp.data());
   if (fd < 0) return ErrorFromErrno(errno);
   fchmod(fd, 0666 & ~CurrentUmask());
-  size_t done = 0;
-  int e = Retrying(PwriteShim, fd, const_cast<char*>(bytes.data()), bytes.size(), 0, done);
-  if (e == 0 && done < bytes.size()) e = err::DiskFull;
+  int e = WriteAll(fd, bytes.data(), bytes.size(), 0, stop);
   if (e == 0 && fsync(fd) != 0) e = ErrorFromErrno(errno);
   if (close(fd) != 0 && e == 0) e = ErrorFromErrno(errno);
   // link() fails on an existing name, where rename() would replace it. A file

@@ -16,10 +16,20 @@
 
 namespace korva {
 
+// A write that stops short, as a full disk or a file-size limit makes one; the
+// fake platform of the tests sets one to try every path that writes a file.
+// The writes through it take `bytes` more bytes in all: the write that reaches
+// that many is cut there, and the next write through it fails with `error`
+// and ends the stop, so that putting the file back afterwards goes through.
+struct WriteStop {
+  int64_t bytes = -1;  // below 0: no stop
+  int error = err::DiskFull;
+};
+
 enum class FileMode {
   Read,    // existing file, reading only
   Random,  // reading and writing at any offset; created when missing
-  Create,  // created anew (an existing file is emptied) for writing
+  Create,  // created anew (an existing file is emptied) for writing and reading
   Append,  // writing at the end; created when missing
   Update,  // existing file, reading and writing at any offset
 };
@@ -31,7 +41,7 @@ class HostFile {
   ~HostFile() { Close(); }
   HostFile(const HostFile&) = delete;
   HostFile& operator=(const HostFile&) = delete;
-  HostFile(HostFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  HostFile(HostFile&& other) noexcept : fd_(other.fd_), stop_(other.stop_) { other.fd_ = -1; }
   HostFile& operator=(HostFile&& other) noexcept;
 
   bool IsOpen() const { return fd_ >= 0; }
@@ -46,8 +56,10 @@ class HostFile {
   int ReadAt(int64_t offset, void* buffer, size_t size, size_t& got) const;
   // Writes all `size` bytes at `offset`.
   int WriteAt(int64_t offset, const void* buffer, size_t size) const;
-  // Writes all `size` bytes at the end of the file.
-  int Append(const void* buffer, size_t size) const;
+  // Writes all `size` bytes at `offset` (and with `flush` puts them on disk),
+  // or leaves the file as it was: after a write that fails part-way the file
+  // is cut back to its old length and the bytes it held there are written back.
+  int WriteOrUndo(int64_t offset, const void* buffer, size_t size, bool flush) const;
   int Sync() const;
   // Gives this file the permission bits of `other`.
   int CopyModeFrom(const HostFile& other) const;
@@ -56,15 +68,23 @@ class HostFile {
   // Takes the advisory lock (flock) that a program writing the file holds,
   // without waiting: 0, or 55 (file already open) while another program holds it.
   int TryLock() const;
+  // True when `hostPath` names this very file (the same device and inode), not
+  // another one put in its place, nor none.
+  bool IsNamedBy(const std::string& hostPath) const;
+  // Writes through this file go through `stop` (see WriteStop); none by default.
+  void SetWriteStop(WriteStop* stop) { stop_ = stop; }
 
  private:
   friend bool ViewFileInBlock(void* block, size_t blockBytes, const HostFile& file, size_t bytes);
   int fd_ = -1;
+  WriteStop* stop_ = nullptr;
 };
 
 // Adds bytes at the end of a host file in one O_APPEND write; with `create`,
-// makes the file instead, whole or not at all (see Platform::AppendFile).
-int AppendHostFile(const std::string& hostPath, const std::string& bytes, bool create);
+// makes the file instead, whole or not at all (see Platform::AppendFile). A
+// write that stops part-way is taken back: the file keeps its old length.
+int AppendHostFile(const std::string& hostPath, const std::string& bytes, bool create,
+                   WriteStop* stop = nullptr);
 
 // Maps a program file name to a host path. Components that exist are matched
 // without regard to case; the last one may be missing (it is then named as the
@@ -72,7 +92,8 @@ int AppendHostFile(const std::string& hostPath, const std::string& bytes, bool c
 // drive letter without a mapping.
 int MapName(Platform& os, const std::string& name, std::string& hostPath);
 
-// Opens a file by its program name.
+// Opens a file by its program name; its writes go through the platform's stop
+// for it (Platform::WriteStopFor).
 int OpenFile(Platform& os, const std::string& name, FileMode mode, HostFile& file);
 
 // True when the file can be opened for reading (and is not a directory).
@@ -88,15 +109,18 @@ int SyncDirectoryOf(Platform& os, const std::string& name);
 // Replaces a file whole: the bytes go to a temporary file in the same
 // directory, which is flushed to disk and renamed into place, so the old file
 // stays complete when anything fails. A symbolic link is followed and its
-// target replaced; a file without write permission is refused (70); where no
+// target replaced; a file without write permission is refused (70), and so is
+// anything but a regular file (75: a device, a FIFO, a directory); where no
 // temporary file can be made (a directory the user may not write), an existing
-// writable file is overwritten in place and flushed.
+// writable file is overwritten in place and flushed, and put back as it was
+// when that fails. A new file gets the permissions the user's umask leaves.
 int ReplaceFile(Platform& os, const std::string& name, const std::string& bytes);
 
 // Makes a new file at a host path with all of `bytes`, or nothing: they go to
 // a temporary file beside it, flushed to disk, which is then linked under the
 // name. An existing file is never replaced (58, file already exists).
-int CreateWholeFile(const std::string& hostPath, const std::string& bytes);
+int CreateWholeFile(const std::string& hostPath, const std::string& bytes,
+                    WriteStop* stop = nullptr);
 
 // The regular files of one directory whose names have the 8.3 form and match the
 // DOS wildcard pattern (drive, path and name), without regard to case; names come

@@ -113,6 +113,7 @@ class LinuxPlatform final : public Platform {
   std::string DateString() override;
   std::string TimeString() override;
   uint32_t Ticks() override;
+  double SteadySeconds() override { return MonotonicSeconds(); }
 
   void Play(std::span<const Tone> tones, bool cue) override;
 

@@ -21,6 +21,8 @@
 
 namespace korva {
 
+struct WriteStop;  // platform/files.h
+
 constexpr int kScreenRows = 25;
 constexpr int kScreenCols = 80;
 constexpr int kScreenCells = kScreenRows * kScreenCols;
@@ -135,6 +137,10 @@ class Platform {
   virtual std::string DateString() = 0;  // "MM-DD-YYYY"
   virtual std::string TimeString() = 0;  // "HH:MM:SS"
   virtual uint32_t Ticks() = 0;          // monotonic, 18.2 per second
+  // Seconds on a clock that only goes forward, at one pace, whatever is done
+  // to the time of day (a daylight-saving change, the clock set by hand): what
+  // elapsed times are counted on.
+  virtual double SteadySeconds() { return Ticks() / 18.2; }
 
   // --- Sound -------------------------------------------------------------
   // Plays tones in turn. A cue is the short blip that opens many screens; the
@@ -163,6 +169,12 @@ class Platform {
   // exists already. Returns 0 or an error number (61 when not all of it fits).
   // The host's own file system by default (platform/files.cpp).
   virtual int AppendFile(const std::string& hostPath, const std::string& bytes, bool create);
+  // What the writes to the file at `hostPath` go through: a stop that cuts them
+  // short (see platform/files.h), set by the tests; none on the real system.
+  virtual WriteStop* WriteStopFor(const std::string& hostPath) {
+    (void)hostPath;
+    return nullptr;
+  }
 
   // --- Command shell -----------------------------------------------------
   // Runs the user's command shell interactively, with the terminal given back

@@ -86,6 +86,8 @@ void OnCrash(int sig, siginfo_t* info, void*) {
 
 void OnPipe(int) {}
 
+void OnFileSizeLimit(int) {}
+
 // A stop asked for from the keyboard or by kill -TSTP waits, like an ending
 // signal, for the platform to give the terminal back first; with nothing to
 // give back the program stops at once.
@@ -171,6 +173,15 @@ void Install() {
     pipe.sa_flags = SA_RESTART;
     sigaction(SIGPIPE, &pipe, nullptr);
   }
+  CatchFileSizeLimit();
+}
+
+void CatchFileSizeLimit() {
+  struct sigaction limit {};
+  limit.sa_handler = OnFileSizeLimit;
+  sigemptyset(&limit.sa_mask);
+  limit.sa_flags = SA_RESTART;
+  sigaction(SIGXFSZ, &limit, nullptr);
 }
 
 void ArmCrashRestore(int fd, const termios& modes, int outFd, const std::string& bytes) {

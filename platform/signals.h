@@ -20,8 +20,10 @@
 // with every terminal mode back.
 //
 // SIGPIPE is caught and does nothing: a write to a closed pipe fails with
-// EPIPE instead of ending the program. A caught signal, unlike an ignored one,
-// is back to its default in the programs started from here.
+// EPIPE instead of ending the program. So is SIGXFSZ: a write past the
+// file-size limit (ulimit -f) fails with EFBIG, an ordinary write failure, and
+// the terminal is never left raw. A caught signal, unlike an ignored one, is
+// back to its default in the programs started from here.
 #pragma once
 
 #include <termios.h>
@@ -33,6 +35,10 @@ namespace korva::signals {
 // Installs the handlers for the ending signals and opens the pipe. Before the
 // terminal is taken, so that ncurses leaves these signals to us.
 void Install();
+
+// Only the catching of SIGXFSZ (Install does it too), for a program that
+// needs none of the rest.
+void CatchFileSizeLimit();
 
 // After ncurses has put in its own SIGWINCH handler: ours goes in front and
 // passes each signal on to it.

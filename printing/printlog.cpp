@@ -34,43 +34,65 @@ constexpr size_t kReadChunk = 64 * 1024;
 
 // --- Reading the log ------------------------------------------------------
 
+// The most of one line that is listed: a line without an end (a damaged log,
+// one long line of 50 MB) keeps its beginning, and the rest of it is read
+// past, so neither the memory nor the listing grows with it.
+constexpr size_t kLongestLine = 4096;
+
 struct LogFile {
   HostFile file;
   int64_t offset = 0;
-  std::string buffer;
+  std::string buffer;  // read and not yet listed, from pos
   size_t pos = 0;
+  size_t scanned = 0;  // buffer[pos, scanned) holds no line end
   bool atEnd = false;
 };
 
+enum class LineRead { Line, End, Aborted };
+
 void ReadMore(LogFile& f) {
   f.buffer.erase(0, f.pos);
+  f.scanned -= f.pos;
   f.pos = 0;
-  std::vector<char> chunk(kReadChunk);
+  // Past the longest line listed, what was scanned of the line is dropped.
+  if (f.scanned > kLongestLine) {
+    f.buffer.erase(kLongestLine, f.scanned - kLongestLine);
+    f.scanned = kLongestLine;
+  }
+  const size_t had = f.buffer.size();
+  f.buffer.resize(had + kReadChunk);
   size_t got = 0;
   // A read that fails ends the log where it stands.
-  if (f.file.ReadAt(f.offset, chunk.data(), chunk.size(), got) != 0 || got == 0) f.atEnd = true;
+  if (f.file.ReadAt(f.offset, f.buffer.data() + had, kReadChunk, got) != 0 || got == 0) {
+    f.atEnd = true;
+  }
   f.offset += static_cast<int64_t>(got);
-  f.buffer.append(chunk.data(), got);
+  f.buffer.resize(had + got);
 }
 
-// The next line without its end (CR LF, or a lone CR or LF); false at the end.
-bool ReadLogLine(LogFile& f, std::string& line) {
-  for (;;) {
-    const size_t end = f.buffer.find_first_of("\r\n", f.pos);
+// The next line without its end (CR LF, or a lone CR or LF), at most
+// kLongestLine of it. Every byte is looked at once, and while a line goes on
+// past one read the abort key is looked for.
+LineRead ReadLogLine(Ui& ui, LogFile& f, std::string& line) {
+  for (int reads = 0;; ++reads) {
+    const size_t end = f.buffer.find_first_of("\r\n", std::max(f.pos, f.scanned));
     const bool crMayPair =
         end != std::string::npos && f.buffer[end] == '\r' && end + 1 == f.buffer.size() && !f.atEnd;
     if (end != std::string::npos && !crMayPair) {
-      line = f.buffer.substr(f.pos, end - f.pos);
+      line = f.buffer.substr(f.pos, std::min(end - f.pos, kLongestLine));
       f.pos = end + 1;
       if (f.buffer[end] == '\r' && f.pos < f.buffer.size() && f.buffer[f.pos] == '\n') ++f.pos;
-      return true;
+      f.scanned = f.pos;
+      return LineRead::Line;
     }
     if (f.atEnd) {
-      if (f.pos >= f.buffer.size()) return false;
-      line = f.buffer.substr(f.pos);
-      f.pos = f.buffer.size();
-      return true;
+      if (f.pos >= f.buffer.size()) return LineRead::End;
+      line = f.buffer.substr(f.pos, std::min(f.buffer.size() - f.pos, kLongestLine));
+      f.pos = f.scanned = f.buffer.size();
+      return LineRead::Line;
     }
+    f.scanned = crMayPair ? end : f.buffer.size();
+    if (reads > 0 && AbortRequested(ui)) return LineRead::Aborted;
     ReadMore(f);
   }
 }
@@ -182,15 +204,15 @@ bool NextPage(LogListing& l) {
 }
 
 // Skips the file's heading and, with a FROM date, every line before the first
-// call on or after it. False when no line is left.
-bool FirstLineToList(LogFile& log, const std::string& from, std::string& line) {
+// call on or after it.
+LineRead FirstLineToList(Ui& ui, LogFile& log, const std::string& from, std::string& line) {
   for (int i = 0; i < kLogHeadingLines; ++i) {
-    if (!ReadLogLine(log, line)) return false;
+    if (LineRead r = ReadLogLine(ui, log, line); r != LineRead::Line) return r;
   }
-  bool have = ReadLogLine(log, line);
+  LineRead have = ReadLogLine(ui, log, line);
   if (from.empty()) return have;
   const std::string fromKey = DateKey(from);
-  while (have && LineKey(line) < fromKey) have = ReadLogLine(log, line);
+  while (have == LineRead::Line && LineKey(line) < fromKey) have = ReadLogLine(ui, log, line);
   return have;
 }
 
@@ -200,18 +222,21 @@ void ListLog(LogListing& l, LogFile& log) {
   const int pageLength = l.toPrinter ? kPrinterPage : kScreenPage;
   const std::string toKey = DateKey(s.LogTo);
   std::string line;
-  bool have = FirstLineToList(log, s.LogFrom, line);
-  while (have) {
+  LineRead have = FirstLineToList(ui, log, s.LogFrom, line);
+  while (have == LineRead::Line) {
     if (!s.LogTo.empty() && LineKey(line) > toKey) break;
     OutputLine(l, line);
     if (PrinterFailed(l)) return;
     if (AbortRequested(ui)) {
-      l.aborted = true;
-      ShowMainScreen(ui);
+      have = LineRead::Aborted;
       break;
     }
     if (l.lines >= pageLength && !NextPage(l)) return;
-    have = ReadLogLine(log, line);
+    have = ReadLogLine(ui, log, line);
+  }
+  if (have == LineRead::Aborted) {
+    l.aborted = true;
+    ShowMainScreen(ui);
   }
   if (l.toPrinter) {
     PrinterFormFeed(ui, l.c.state.printer);

@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "ui/beeps.h"
 #include "ui/msgbox.h"
 
 namespace korva {
@@ -23,16 +25,13 @@ namespace {
 constexpr const char* kConfigName = "KORVA.CFG";
 constexpr int kSpareNumbers = 4;
 constexpr int kSpareTexts = 5;
+// Far more than the file's 21 lines can hold; a longer file is not one this
+// program wrote, and is not replaced by a save (it could not be read whole).
 constexpr int64_t kLongestFile = 1 << 20;
 
-// The widest each text can be where it is shown and edited: the modem string
-// in its setup field (columns 31 to 67), a return-address line in its window
-// (columns 25 to 56), a prefix in the prefix list and its field (columns 30 to
-// 51). A longer text from the file is cut to it, so no screen has to frame
-// more than it holds.
-constexpr size_t kWidestModemInit = 37;
-constexpr size_t kWidestAddressLine = 32;
-constexpr size_t kWidestPrefix = 22;
+// The longest text kept. Texts are kept whole up to it, however little of
+// them a screen shows: each screen cuts only what it shows.
+constexpr size_t kLongestText = 255;
 
 bool LineEnd(char c) {
   return c == '\r' || c == '\n';
@@ -47,6 +46,7 @@ class ItemReader {
   bool Next(std::string& item) {
     while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t')) ++pos_;
     if (pos_ >= s_.size()) return false;
+    itemLine_ = line_;
     item.clear();
     if (s_[pos_] == '"') {
       ReadQuoted(item);
@@ -57,6 +57,8 @@ class ItemReader {
     SkipDelimiter();
     return true;
   }
+  // The line (from 1) of the item Next gave last.
+  int Line() const { return itemLine_; }
 
  private:
   void ReadQuoted(std::string& item) {
@@ -85,10 +87,12 @@ class ItemReader {
     }
     if (s_[pos_] == '\r') ++pos_;
     if (pos_ < s_.size() && s_[pos_] == '\n') ++pos_;
+    ++line_;
   }
 
   const std::string& s_;
   size_t pos_ = 0;
+  int line_ = 1, itemLine_ = 1;
 };
 
 // A number item as a 16-bit value, clamped to that range; false when the item
@@ -125,7 +129,7 @@ std::string Quoted(const std::string& text) {
 
 }  // namespace
 
-bool ParseSettings(const std::string& bytes, Settings& s) {
+bool ParseSettings(const std::string& bytes, Settings& s, std::vector<int>* cutLines) {
   ItemReader reader(bytes);
   std::string item;
   bool complete = true;
@@ -137,22 +141,24 @@ bool ParseSettings(const std::string& bytes, Settings& s) {
     int16_t value = 0;
     if (ReadNumber(item, value) && target != nullptr) *target = value;
   };
-  auto text = [&](std::string* target, size_t widest) {
+  auto text = [&](std::string* target) {
     if (!reader.Next(item)) {
       complete = false;
       return;
     }
-    if (target != nullptr) *target = item.substr(0, widest);
+    if (target == nullptr) return;
+    if (item.size() > kLongestText && cutLines != nullptr) cutLines->push_back(reader.Line());
+    *target = item.substr(0, kLongestText);
   };
   for (int16_t* n : {&s.ColourOff, &s.ScreenBlanking, &s.SoundOn, &s.ToneDialing,
                      &s.UpperCaseLabels, &s.DemonDelay}) {
     number(n);
   }
   for (int i = 0; i < kSpareNumbers; ++i) number(nullptr);
-  text(&s.ModemInit, kWidestModemInit);
-  for (std::string& line : s.ReturnAddress) text(&line, kWidestAddressLine);
-  for (int i = 0; i < kSpareTexts; ++i) text(nullptr, 0);
-  for (std::string& prefix : s.Prefixes) text(&prefix, kWidestPrefix);
+  text(&s.ModemInit);
+  for (std::string& line : s.ReturnAddress) text(&line);
+  for (int i = 0; i < kSpareTexts; ++i) text(nullptr);
+  for (std::string& prefix : s.Prefixes) text(&prefix);
   Correct(s);
   return complete;
 }
@@ -170,20 +176,39 @@ std::string FormatSettings(const Settings& s) {
   return out;
 }
 
+namespace {
+
+// "line 14", "lines 12, 14".
+std::string LinesText(const std::vector<int>& lines) {
+  std::string text = lines.size() == 1 ? "line " : "lines ";
+  for (size_t i = 0; i < lines.size(); ++i) {
+    text += (i > 0 ? ", " : "") + std::to_string(lines[i]);
+  }
+  return text;
+}
+
+}  // namespace
+
 void ReadSettings(Ui& ui, Settings& settings, const std::string& configPath) {
   ui.trap.ErrCode = 0;
   HostFile file;
   int e = OpenFile(ui.os, configPath + kConfigName, FileMode::Read, file);
   std::string bytes;
-  if (e == 0) {
+  bool whole = false;
+  const bool opened = e == 0;
+  if (opened) {
     int64_t length = 0;
     e = file.Length(length);
     // The file is a few hundred bytes; a huge one is read only as far as it can matter.
     bytes.resize(static_cast<size_t>(std::clamp<int64_t>(length, 0, kLongestFile)));
     size_t got = 0;
     if (e == 0) e = file.ReadAt(0, bytes.data(), bytes.size(), got);
+    whole = e == 0 && length <= kLongestFile && static_cast<int64_t>(got) == length;
     bytes.resize(got);
   }
+  // A file there that was not read whole (or that the user may not read) is
+  // not replaced by a save: its lines that were not read would be lost.
+  settings.FileNotReadWhole = (opened && !whole) || e == err::PermissionDenied;
   if (e != 0) {
     Trap(ui, e);
     std::string message = "Error trying to read configuration file";
@@ -192,11 +217,22 @@ void ReadSettings(Ui& ui, Settings& settings, const std::string& configPath) {
     PressAnyKeyBox(ui, message, 4);
     return;
   }
-  if (!ParseSettings(bytes, settings)) Trap(ui, err::InputPastEnd);
+  std::vector<int> cutLines;
+  if (!ParseSettings(bytes, settings, &cutLines)) Trap(ui, err::InputPastEnd);
+  if (!whole)
+    PressAnyKeyBox(ui, "KORVA.CFG could not be read whole: a save will not replace it", 4);
+  if (!cutLines.empty()) {
+    PressAnyKeyBox(ui, "KORVA.CFG " + LinesText(cutLines) + ": cut to 255 characters", 4);
+  }
 }
 
 void WriteSettings(Ui& ui, const Settings& settings, const std::string& fileName) {
   ui.trap.ErrCode = 0;
+  if (settings.FileNotReadWhole) {
+    ErrorBeep(ui);
+    PressAnyKeyBox(ui, fileName + " was not read whole: it is not replaced", 4);
+    return;
+  }
   int e = ReplaceFile(ui.os, fileName, FormatSettings(settings));
   if (e != 0) {
     Trap(ui, e);

@@ -17,6 +17,9 @@ struct Settings {
   std::string ModemInit;        // sent to the modem at start-up
   std::array<std::string, 4> ReturnAddress;
   std::array<std::string, 10> Prefixes;  // for the letters A to J
+  // "KORVA.CFG" is there but could not be read whole (too long, unreadable):
+  // a save must not replace it and lose what was not read.
+  bool FileNotReadWhole = false;
 };
 
 }  // namespace korva

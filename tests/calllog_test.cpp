@@ -157,6 +157,15 @@ INSTANTIATE_TEST_SUITE_P(
                                     t.os.appendError = err::DeviceIo;
                                   },
                                   "   Can not write to log file    ", false, "old\r\n"},
+                      FailureCase{"a write that stops part-way is taken back",
+                                  [](CallLog& t) {
+                                    t.tmp.Write("KORVA.LOG", "old\r\n");
+                                    t.os.writeStop = {.bytes = 30};
+                                  },
+                                  "   Can not write to log file    ", false, "old\r\n"},
+                      FailureCase{"a first write that stops part-way leaves no log",
+                                  [](CallLog& t) { t.os.writeStop = {.bytes = 300}; },
+                                  "   Can not write to log file    ", false, "-"},
                       FailureCase{"the file cannot be opened for appending",
                                   [](CallLog& t) {
                                     t.tmp.Write("KORVA.LOG", "old\r\n");

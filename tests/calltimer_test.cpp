@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/test_dir.h"
 #include "tests/ui_fixture.h"
 #include "ui/wait.h"
@@ -83,19 +85,50 @@ TEST_F(CallTimerTest, TheMinuteToneSoundsAtEveryFullMinuteAndNeverAtTheStart) {
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(MinuteTones()[i], start + 60 * (i + 1), 0.01) << i;
 }
 
-TEST_F(CallTimerTest, ElapsedTimes) {
-  const int64_t day = 86400;
-  struct Case {
-    int64_t start, now;
+TEST(ElapsedText, WholeSecondsWithHoursOfTwoDigitsOrMore) {
+  const struct {
+    double seconds;
     const char* text;
   } cases[] = {
-      {0, 3600 + 60 + 40, "01:01:40"},  {100, 100 + 3600, "01:00:00"},
-      {day - 30, day + 30, "00:01:00"}, {0, 100 * 3600 + 5, "100:00:05"},
-      {500, 499, "23:59:59"},  // a clock set back a second
+      {0, "00:00:00"},
+      {59.9, "00:00:59"},
+      {3600 + 60 + 40, "01:01:40"},
+      {100 * 3600 + 5, "100:00:05"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ElapsedText(c.start, c.now), c.text) << c.text;
-  EXPECT_EQ(MomentOf("01-01-2027", "00:00:30") - MomentOf("12-31-2026", "23:59:30"), 60);
-  EXPECT_EQ(MomentOf("03-01-2024", "00:00:00") - MomentOf("02-28-2024", "00:00:00"), 2 * day);
+  for (const auto& c : cases) EXPECT_EQ(ElapsedText(c.seconds), c.text) << c.text;
+}
+
+// A call across a daylight-saving change lasts as long as it did: the elapsed
+// time counts on the steady clock, while the present time follows the clock
+// on the wall and the log keeps the start as it was shown.
+TEST_F(CallTimerTest, ElapsedTimeIsRealTimeAcrossAClockChange) {
+  const struct {
+    const char* what;
+    double shift;
+    int seconds;
+    const char* elapsed;
+    const char* present;
+  } cases[] = {
+      {"clocks going back", -3600, 46, "00:00:46", "02:00:36 am"},
+      {"clocks going forward", 3600, 27, "00:00:27", "04:00:17 am"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(tmp / "KORVA.LOG");
+    os.SetClock(10, 25, 2026, 2 * 3600 + 59 * 60 + 50);
+    std::string elapsed, present;
+    os.After(10).Then([&] { os.ShiftWallClock(c.shift); });
+    os.After(c.seconds - 10).Key(key::Esc).Then([&] {
+      elapsed = Elapsed();
+      present = Present();
+    });
+    os.Key('L').Key(key::Enter);
+    Time();
+    EXPECT_EQ(elapsed, c.elapsed);
+    EXPECT_EQ(present, c.present);
+    EXPECT_EQ(EntryLine(),
+              std::string("10-25-2026 02:59:50 ") + c.elapsed + "  Smith, Harriet   555-0104");
+  }
 }
 
 TEST_F(CallTimerTest, EnterDoesNotStopTheDisplayAnotherKeyOrAClickDoes) {

@@ -2,11 +2,8 @@
 // and saving that never leaves half a file.
 #include "setup/config.h"
 
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -15,6 +12,7 @@
 
 #include "platform/errors.h"
 #include "tests/fake_platform.h"
+#include "tests/ordinary_user.h"
 #include "tests/test_dir.h"
 #include "tests/ui_fixture.h"
 
@@ -167,6 +165,70 @@ TEST_F(ConfigFixture, AFailedSaveKeepsTheOldFileAndSaysSo) {
   EXPECT_FALSE(std::filesystem::exists(tmp / "MISSING"));
 }
 
+// What a box on row 13 says, half a second into `action`.
+std::string BoxDuring(testing::UiBench& b, const std::function<void()>& action) {
+  std::string seen;
+  b.os.After(0.5).Then([&] { seen = b.os.Row(13); });
+  action();
+  return seen;
+}
+
+TEST_F(ConfigFixture, ATextPast255CharactersIsCutAndItsLineNamed) {
+  Settings s = Sample();
+  s.Prefixes[2] = std::string(300, 'c');  // line 14
+  tmp.Write("KORVA.CFG", FormatSettings(s));
+  const std::string box = BoxDuring(*this, [&] { ReadSettings(ui, settings, ""); });
+  EXPECT_NE(box.find("KORVA.CFG line 14: cut to 255 characters"), std::string::npos) << box;
+  EXPECT_EQ(settings.Prefixes[2], std::string(255, 'c'));
+  EXPECT_FALSE(settings.FileNotReadWhole);
+}
+
+// A file that cannot be read whole is said to be so at start-up, and a save
+// does not replace it, so that the lines not read are not lost.
+TEST_F(ConfigFixture, AFileNotReadWholeIsNotReplaced) {
+  const std::string huge = FormatSettings(Sample()) + std::string(1 << 20, '#');
+  tmp.Write("KORVA.CFG", huge);
+  const std::string read = BoxDuring(*this, [&] { ReadSettings(ui, settings, ""); });
+  EXPECT_NE(read.find("KORVA.CFG could not be read whole: a save will not replace it"),
+            std::string::npos)
+      << read;
+  EXPECT_EQ(settings.Prefixes[9], "*70,");  // what was read is in force
+  const std::string saved = BoxDuring(*this, [&] { WriteSettings(ui, settings, "KORVA.CFG"); });
+  EXPECT_NE(saved.find("KORVA.CFG was not read whole: it is not replaced"), std::string::npos)
+      << saved;
+  EXPECT_EQ(tmp.Read("KORVA.CFG"), huge);
+}
+
+// A save takes the place of a file only: a FIFO of that name, or a link to
+// one, stays as it is and the save is refused as any other.
+TEST_F(ConfigFixture, ASaveReplacesOnlyARegularFile) {
+  namespace fs = std::filesystem;
+  ASSERT_EQ(mkfifo((tmp / "PIPE").c_str(), 0644), 0);
+  fs::create_directory(tmp / "LINKED");
+  fs::create_symlink("../PIPE", tmp / "LINKED/KORVA.CFG");
+  ASSERT_EQ(mkfifo((tmp / "KORVA.CFG").c_str(), 0644), 0);
+  for (const char* name : {"KORVA.CFG", "LINKED/KORVA.CFG"}) {
+    const std::string box = BoxDuring(*this, [&] { WriteSettings(ui, Sample(), name); });
+    EXPECT_NE(box.find(std::string("Unable to open configuration file ") + name), std::string::npos)
+        << box;
+  }
+  EXPECT_TRUE(fs::is_fifo(tmp / "KORVA.CFG"));
+  EXPECT_TRUE(fs::is_fifo(tmp / "PIPE"));
+  EXPECT_TRUE(fs::is_symlink(tmp / "LINKED/KORVA.CFG"));
+}
+
+TEST_F(ConfigFixture, ANewFileTakesTheUsersUmask) {
+  for (const mode_t mask : {077, 027}) {
+    std::filesystem::remove(tmp / "KORVA.CFG");
+    const mode_t before = umask(mask);
+    WriteSettings(ui, Sample(), "KORVA.CFG");
+    umask(before);
+    struct stat st {};
+    ASSERT_EQ(stat((tmp / "KORVA.CFG").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << std::oct << mask;
+  }
+}
+
 // Saving against real files whose permissions say what the user wants. These
 // need an ordinary user: root may write where the permissions say no.
 std::string SaveMessage(testing::UiBench& b, const std::string& name) {
@@ -210,6 +272,31 @@ void SaveCasesAgainstRealFiles() {
     EXPECT_EQ(std::distance(fs::directory_iterator(tmp / "RO"), {}), 1);
   }
   {
+    SCOPED_TRACE("saved in place, a write that stops short puts the old file back");
+    testing::UiBench b;
+    b.os.workDir = tmp.path();
+    const std::string old(300, 'x');
+    tmp.Write("RO2/KORVA.CFG", old);
+    chmod((tmp / "RO2").c_str(), 0555);
+    b.os.writeStop = {.bytes = 50, .error = err::DiskFull};
+    EXPECT_NE(SaveMessage(b, "RO2/KORVA.CFG").find("Unable to open configuration file"),
+              std::string::npos);
+    chmod((tmp / "RO2").c_str(), 0755);
+    EXPECT_EQ(tmp.Read("RO2/KORVA.CFG"), old);
+  }
+  {
+    SCOPED_TRACE("a file the user may not read is not replaced");
+    testing::UiBench b;
+    b.os.workDir = tmp.path();
+    tmp.Write("WO/KORVA.CFG", "old lines");
+    chmod((tmp / "WO/KORVA.CFG").c_str(), 0200);
+    ReadSettings(b.ui, b.settings, "WO/");
+    EXPECT_TRUE(b.settings.FileNotReadWhole);
+    WriteSettings(b.ui, b.settings, "WO/KORVA.CFG");
+    chmod((tmp / "WO/KORVA.CFG").c_str(), 0600);
+    EXPECT_EQ(tmp.Read("WO/KORVA.CFG"), "old lines");
+  }
+  {
     SCOPED_TRACE("a symbolic link is followed and kept");
     testing::UiBench b;
     b.os.workDir = tmp.path();
@@ -225,26 +312,7 @@ void SaveCasesAgainstRealFiles() {
 }
 
 TEST(SettingsSave, KeepsReadOnlyFilesFollowsLinksAndSavesInReadOnlyDirectories) {
-  if (geteuid() != 0) {
-    SaveCasesAgainstRealFiles();
-    return;
-  }
-  const passwd* nobody = getpwnam("nobody");
-  if (nobody == nullptr) GTEST_SKIP() << "running as root, and there is no user 'nobody' to run as";
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) {
-      _exit(77);
-    }
-    SaveCasesAgainstRealFiles();
-    _exit(::testing::Test::HasFailure() ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "running as root and cannot switch to 'nobody'";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the cases failed as user 'nobody' (see above)";
+  testing::AsOrdinaryUser(SaveCasesAgainstRealFiles);
 }
 
 }  // namespace

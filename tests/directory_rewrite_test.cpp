@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "directory/dirupdate.h"
 #include "directory/loaddir.h"
@@ -96,7 +97,7 @@ TEST_F(Rewrite, TheNewFileHoldsEveryOtherRecordAndTheOldOneBecomesTheBackup) {
     EXPECT_EQ(Read("PHONE.BAK"), old);
     EXPECT_FALSE(Exists("PHONE.$$$"));
     EXPECT_EQ(dir.SelectedEntry, -1);
-    EXPECT_FALSE(dir.file.IsOpen());
+    EXPECT_TRUE(dir.file.IsNamedBy(where + "/PHONE.DIR"));  // the new file, open here
     EXPECT_EQ(dir.RecordCount, static_cast<int16_t>(c.names.size()));
     EXPECT_EQ(FieldText(deleted.slots[deleted.DeletedCount].Name), c.names[c.entry - 1]);
     // The old file keeps the ".DIR" name until the new one replaces it in one step.
@@ -105,6 +106,31 @@ TEST_F(Rewrite, TheNewFileHoldsEveryOtherRecordAndTheOldOneBecomesTheBackup) {
               (std::vector<std::string>{"link PHONE.DIR PHONE.BAK", "rename PHONE.$$$ PHONE.DIR",
                                         "syncdir " + dirName}));
   }
+}
+
+// Whether another program could take the lock of the file `name` now.
+bool LockFree(const std::string& path) {
+  HostFile other;
+  return other.OpenHost(path, FileMode::Read) == 0 && other.TryLock() == 0;
+}
+
+TEST_F(Rewrite, TheDirectoryFileStaysLockedThroughout) {
+  Load(DirectoryWith({"Ann", "Bob"}));
+  std::vector<std::string> freeAtRename;
+  os.onFileOp = [&](const std::string& op) {
+    if (op != "rename PHONE.$$$ PHONE.DIR") return;
+    for (const char* name : {"PHONE.DIR", "PHONE.$$$"}) {
+      if (LockFree(where + "/" + name)) freeAtRename.push_back(name);
+    }
+  };
+  Delete(1);
+  EXPECT_EQ(freeAtRename, std::vector<std::string>{});
+  EXPECT_FALSE(LockFree(where + "/PHONE.DIR"));
+  EXPECT_TRUE(LockFree(where + "/PHONE.BAK"));
+  // Read again after the deletion, it is the same open file, lock and all.
+  ASSERT_EQ(OpenDirectoryFile(ui, dir, "PHONE.DIR"), 0);
+  EXPECT_FALSE(dir.BrowseOnly);
+  EXPECT_FALSE(LockFree(where + "/PHONE.DIR"));
 }
 
 TEST_F(Rewrite, RecordsBeyondTheSizeLimitAreKept) {
@@ -140,6 +166,7 @@ TEST_F(Rewrite, WithoutHardLinksTheOldFileIsRenamedToTheBackup) {
 struct FailureCase {
   const char* what;
   std::vector<testing::FakePlatform::FileFault> faults;
+  WriteStop stop{};  // on the new file
 };
 
 TEST_F(Rewrite, AFailedReplacementShowsTheBoxAndLeavesTheOldFile) {
@@ -149,6 +176,7 @@ TEST_F(Rewrite, AFailedReplacementShowsTheBoxAndLeavesTheOldFile) {
       {"without links, the new file cannot take the name",
        {{"link PHONE.DIR PHONE.BAK", err::IllegalFunction},
         {"rename PHONE.$$$ PHONE.DIR", err::DiskFull}}},
+      {"the new file's writes stop short", {}, {.bytes = 300, .error = err::DiskFull}},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -157,6 +185,8 @@ TEST_F(Rewrite, AFailedReplacementShowsTheBoxAndLeavesTheOldFile) {
     deleted = DeletedStack{};
     failureBox.clear();
     os.fileFaults = c.faults;
+    os.writeStopFile = "PHONE.$$$";
+    os.writeStop = c.stop;
     Delete(2, true);
     EXPECT_EQ(Read("PHONE.DIR"), old);
     EXPECT_FALSE(Exists("PHONE.$$$"));
@@ -174,17 +204,44 @@ TEST_F(Rewrite, AFailedReplacementShowsTheBoxAndLeavesTheOldFile) {
   }
 }
 
-TEST_F(Rewrite, AnUnreadableRecordEndsTheCopy) {
-  const std::string old = DirectoryWith({"Ann", "Bob", "Cy", "Dee"});
-  Load(old);
-  // The file loses its last record after it was loaded: nothing is written back blank.
-  std::filesystem::resize_file(where + "/PHONE.DIR", 4 * kRecordSize + 20);
-  Delete(1, true);
-  EXPECT_EQ(Read("PHONE.DIR"), old.substr(0, 4 * kRecordSize + 20));
-  EXPECT_FALSE(Exists("PHONE.$$$"));
-  EXPECT_FALSE(Exists("PHONE.BAK"));
-  EXPECT_EQ(failureBox[0], "Unable to write changes to directory!!!!   ");
-  EXPECT_EQ(trap.ErrCode, err::InputPastEnd);
+// Another program changes the file after it was loaded: it is read again
+// before anything is taken out of it, and nothing is pushed, since nothing
+// was deleted.
+TEST_F(Rewrite, AFileChangedBehindItsBackIsNotRewritten) {
+  const struct {
+    const char* what;
+    std::function<void(Rewrite&)> change;
+  } cases[] = {
+      {"cut short",
+       [](Rewrite& t) {
+         std::filesystem::resize_file(t.where + "/PHONE.DIR", 4 * kRecordSize + 20);
+       }},
+      {"added to",
+       [](Rewrite& t) {
+         std::ofstream(t.where + "/PHONE.DIR", std::ios::binary | std::ios::app)
+             << DirectoryWith({"Eve"}).substr(kRecordSize);
+       }},
+      {"replaced by rename",
+       [](Rewrite& t) {
+         t.Write("PHONE.NEW", DirectoryWith({"Zed"}));
+         std::filesystem::rename(t.where + "/PHONE.NEW", t.where + "/PHONE.DIR");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(where + "/PHONE.BAK");
+    dir = DirectoryState{};
+    Load(DirectoryWith({"Ann", "Bob", "Cy", "Dee"}));
+    c.change(*this);
+    const std::string changed = Read("PHONE.DIR");
+    Delete(1);
+    EXPECT_EQ(Read("PHONE.DIR"), changed);
+    EXPECT_FALSE(Exists("PHONE.$$$"));
+    EXPECT_FALSE(Exists("PHONE.BAK"));
+    EXPECT_EQ(dir.SelectedEntry, 1);  // the main loop loads the file again
+    EXPECT_TRUE(dir.ChangedBehind);
+    EXPECT_EQ(deleted.DeletedCount, 0);
+  }
 }
 
 TEST_F(Rewrite, AFileOpenedForReadingOnlyIsNotReplaced) {
@@ -275,7 +332,7 @@ TEST_F(Rewrite, SavingAnEntryOnAFullDiskShowsTheBox) {
       .Keys({key::Right, key::Right, key::Right, key::Enter});  // QUIT
   DirectoryUpdate(ui, dir, deleted, selection, "PHONE");
   EXPECT_EQ(box, "Disk is probably full or write protected...");
-  EXPECT_EQ(NamesIn(Read("PHONE.DIR")), names);
+  EXPECT_EQ(Read("PHONE.DIR"), old);                  // no piece of the new record at its end
   EXPECT_EQ(FieldText(dir.Entries[21].Name), "New");  // in memory only
 }
 

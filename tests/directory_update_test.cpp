@@ -370,6 +370,26 @@ TEST_F(Update, AFailedWriteIsReportedAndTheEntryStaysInMemory) {
   EXPECT_EQ(ListNames(), (std::vector<std::string>{"Ann", "Bob", "Cy"}));
 }
 
+// A record write that the disk stops part-way leaves no piece of it: an add
+// leaves the file its old length, an edit the record its old bytes.
+TEST_F(Update, ARecordWriteThatStopsShortLeavesTheFileAsItWas) {
+  for (const bool edit : {false, true}) {
+    SCOPED_TRACE(edit ? "an edit" : "an add");
+    Load(DirectoryWith({"Ann", "Bob"}));
+    const std::string before = tmp.Read("PHONE.DIR");
+    os.writeStop = {.bytes = 22, .error = err::DiskFull};
+    if (edit) {
+      dir.SelectedEntry = 2;
+      Choose(kEdit).Key(key::End).Type("by").Key(key::Esc).Word(0).Key(key::Enter);  // the box
+    } else {
+      Choose(kAdd).Fields({"Cy"}).Word(0).Key(key::Enter).Key(key::Esc).Word(3);
+    }
+    Run();
+    EXPECT_EQ(tmp.Read("PHONE.DIR"), before);
+    EXPECT_EQ(trap.ErrCode, err::DiskFull);
+  }
+}
+
 TEST_F(Update, AnAddAfterAFailedOneLeavesNoGapInTheFile) {
   Load(DirectoryWith({"Ann"}));
   HostFile writable = std::move(dir.file);

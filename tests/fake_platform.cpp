@@ -307,7 +307,7 @@ std::string FakePlatform::SerialRead(int count) {
 int FakePlatform::AppendFile(const std::string& hostPath, const std::string& bytes, bool create) {
   appends.push_back(bytes);
   if (appendError != 0) return appendError;
-  return AppendHostFile(hostPath, bytes, create);
+  return AppendHostFile(hostPath, bytes, create, WriteStopFor(hostPath));
 }
 
 int FakePlatform::PrinterWrite(const std::string& bytes) {
@@ -337,7 +337,8 @@ void FakePlatform::Sleep(double seconds) {
 }
 
 double FakePlatform::TimeOfDay() {
-  return std::fmod(dayStart_ + now_, 86400.0);
+  const double t = std::fmod(dayStart_ + now_, 86400.0);
+  return t < 0 ? t + 86400.0 : t;  // a clock set back before the day it was set on
 }
 
 std::string FakePlatform::DateString() {
@@ -402,10 +403,16 @@ std::string LastComponent(std::string path) {
 
 int FakePlatform::FileOp(const std::string& op) {
   fileOps.push_back(op);
+  if (onFileOp) onFileOp(op);
   for (const FileFault& f : fileFaults) {
     if (f.op == op) return f.error;
   }
   return 0;
+}
+
+WriteStop* FakePlatform::WriteStopFor(const std::string& hostPath) {
+  if (!writeStopFile.empty() && LastComponent(hostPath) != writeStopFile) return nullptr;
+  return &writeStop;
 }
 
 int FakePlatform::LinkFile(const std::string& hostPath, const std::string& hostLink) {

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "tests/fake_modem.h"
 
@@ -103,6 +104,9 @@ class FakePlatform : public Platform {
   // --- The clock ---
   void SetClock(int month, int day, int year, double secondsOfDay);
   double Now() const { return now_; }  // virtual seconds since the clock was set
+  // Moves the time of day and the date by `seconds` (a daylight-saving change,
+  // the clock set by hand); the steady clock and the waits go on as they were.
+  void ShiftWallClock(double seconds) { dayStart_ += seconds; }
 
   // --- What the program did ---
   std::vector<PlayedSound> sounds;
@@ -125,10 +129,16 @@ class FakePlatform : public Platform {
   };
   std::vector<FileFault> fileFaults;
   std::vector<std::string> fileOps;
+  std::function<void(const std::string& op)> onFileOp;  // runs before each is carried out
   // Appends go to the real file unless this says otherwise: an error number
   // for the next appends (0: they succeed), as a full disk would give.
   int appendError = 0;
   std::vector<std::string> appends;  // bytes of every append asked for
+  // A write that stops short (see WriteStop): every write to a file whose
+  // host path's last component is `writeStopFile` (to any file when empty)
+  // goes through `writeStop`, which stops nothing until its bytes are set.
+  WriteStop writeStop;
+  std::string writeStopFile;
 
   // --- The captured printer ---
   std::vector<std::string> printJobs;  // the bytes of every ended job, in order
@@ -155,6 +165,7 @@ class FakePlatform : public Platform {
   std::string DateString() override;
   std::string TimeString() override;
   uint32_t Ticks() override;
+  double SteadySeconds() override { return now_; }
   void Play(std::span<const Tone> tones, bool cue) override;
   std::optional<std::string> GetEnv(const std::string& name) override;
   void SetEnv(const std::string& name, const std::string& value) override { env[name] = value; }
@@ -172,6 +183,7 @@ class FakePlatform : public Platform {
   int RenameFile(const std::string& hostFrom, const std::string& hostTo) override;
   int SyncDirectory(const std::string& hostDir) override;
   int AppendFile(const std::string& hostPath, const std::string& bytes, bool create) override;
+  WriteStop* WriteStopFor(const std::string& hostPath) override;
   int PrinterWrite(const std::string& bytes) override;
   int PrinterEnd() override;
 

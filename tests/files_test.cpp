@@ -3,12 +3,15 @@
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 
 #include "platform/errors.h"
 #include "tests/fake_platform.h"
+#include "tests/ordinary_user.h"
 #include "tests/test_dir.h"
 
 namespace korva {
@@ -42,6 +45,34 @@ TEST_F(Files, AnExactMatchWinsThenTheFirstInByteOrder) {
   tmp.Write("Phone.Dir", "mixed");
   EXPECT_EQ(Map("Phone.Dir"), tmp / "Phone.Dir");
   EXPECT_EQ(Map("PHONE.dir"), tmp / "PHONE.DIR");  // 'P' 'H' < 'P' 'h' < 'p'
+}
+
+// A folder of mode 111 may be passed through but not listed: a name in it is
+// found as it is, or in small letters, and a file so named opens.
+TEST(FilesInAFolderNotListed, AreFoundByTheirExactNames) {
+  testing::AsOrdinaryUser([] {
+    TempDir tmp;
+    FakePlatform os;
+    os.workDir = tmp.path();
+    tmp.Write("lists/FRIENDS.DIR", "x");
+    tmp.Write("lists/phone.dir", "y");
+    chmod((tmp / "lists").c_str(), 0111);
+    const struct {
+      const char* name;
+      std::string host;
+    } cases[] = {
+        {"LISTS/FRIENDS.DIR", tmp / "lists/FRIENDS.DIR"},
+        {"LISTS/PHONE.DIR", tmp / "lists/phone.dir"},
+        {"LISTS/NEW.DIR", tmp / "lists/NEW.DIR"},  // not there: named as held
+    };
+    for (const auto& c : cases) {
+      std::string host;
+      EXPECT_EQ(MapName(os, c.name, host), 0) << c.name;
+      EXPECT_EQ(host, c.host) << c.name;
+    }
+    EXPECT_TRUE(CanOpenForReading(os, "LISTS/FRIENDS.DIR"));
+    chmod((tmp / "lists").c_str(), 0755);
+  });
 }
 
 TEST_F(Files, DrivesHomeAndMissingDirectories) {
@@ -98,6 +129,89 @@ TEST_F(Files, ReplaceFileLeavesNoTemporaryBehind) {
   EXPECT_EQ(tmp.Read("CFG"), "new");
   EXPECT_EQ(ReplaceFile(os, "MISSING/CFG", "x"), err::PathNotFound);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), {}), 1);
+}
+
+// Every way the platform writes a file, stopped part-way as a full disk stops
+// it: the write fails with the stop's error, and the file is as it was before
+// (or, when the write was to make it, not there), with nothing left beside it.
+struct ShortWriteCase {
+  const char* what;
+  const char* before;  // the file's bytes before the write; null: no file
+  std::function<int(FakePlatform&, const std::string& host)> write;
+  int reported = 0;  // what the failure reports; 0: the stop's error
+};
+
+TEST_F(Files, AWriteThatStopsShortLeavesTheFileAsItWas) {
+  const std::string record(194, 'r');
+  auto openAnd = [](FakePlatform& os, auto act) {
+    HostFile file;
+    const int e = OpenFile(os, "F", FileMode::Random, file);
+    return e != 0 ? e : act(file);
+  };
+  const ShortWriteCase cases[] = {
+      {"a record added at the end", "HEADER",
+       [&](FakePlatform& os, const std::string&) {
+         return openAnd(os,
+                        [&](HostFile& f) { return f.WriteOrUndo(6, record.data(), 194, false); });
+       }},
+      {"a record written over its old bytes, flushed", "0123456789ABCDEF",
+       [&](FakePlatform& os, const std::string&) {
+         return openAnd(os, [&](HostFile& f) { return f.WriteOrUndo(2, record.data(), 20, true); });
+       }},
+      {"a record over the end of the file", "0123456789",
+       [&](FakePlatform& os, const std::string&) {
+         return openAnd(os,
+                        [&](HostFile& f) { return f.WriteOrUndo(4, record.data(), 194, false); });
+       }},
+      {"an append", "line 1\r\n",
+       [&](FakePlatform& os, const std::string& host) {
+         return os.AppendFile(host, record, false);
+       },
+       err::DiskFull},  // one write, cut short: nothing tells why
+      {"an append that makes the file", nullptr,
+       [&](FakePlatform& os, const std::string& host) { return os.AppendFile(host, record, true); },
+       err::DiskFull},
+      {"a file replaced whole", "old settings",
+       [&](FakePlatform& os, const std::string&) { return ReplaceFile(os, "F", record); }},
+      {"a file made whole", nullptr,
+       [&](FakePlatform& os, const std::string& host) {
+         return CreateWholeFile(host, record, os.WriteStopFor(host));
+       }},
+  };
+  for (const ShortWriteCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(tmp / "F");
+    if (c.before != nullptr) tmp.Write("F", c.before);
+    for (const int error : {err::DiskFull, err::DeviceIo}) {
+      os.writeStop = {.bytes = 3, .error = error};
+      EXPECT_EQ(c.write(os, tmp / "F"), c.reported != 0 ? c.reported : error);
+      EXPECT_EQ(std::filesystem::exists(tmp / "F"), c.before != nullptr);
+      if (c.before != nullptr) {
+        EXPECT_EQ(tmp.Read("F"), c.before);
+      }
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.path()), {}),
+                c.before != nullptr ? 1 : 0);
+    }
+  }
+  // Without a stop the same writes go through.
+  os.writeStop = {};
+  tmp.Write("F", "HEADER");
+  EXPECT_EQ(cases[0].write(os, tmp / "F"), 0);
+  EXPECT_EQ(tmp.Read("F"), "HEADER" + record);
+}
+
+TEST_F(Files, APathNamesTheOpenFileUntilAnotherTakesItsPlace) {
+  tmp.Write("F", "one");
+  HostFile file;
+  ASSERT_EQ(OpenFile(os, "F", FileMode::Random, file), 0);
+  EXPECT_TRUE(file.IsNamedBy(tmp / "F"));
+  tmp.Write("F", "appended to in place");
+  EXPECT_TRUE(file.IsNamedBy(tmp / "F"));
+  tmp.Write("G", "two");
+  std::filesystem::rename(tmp / "G", tmp / "F");
+  EXPECT_FALSE(file.IsNamedBy(tmp / "F"));
+  std::filesystem::remove(tmp / "F");
+  EXPECT_FALSE(file.IsNamedBy(tmp / "F"));
 }
 
 TEST(Errors, SystemFailuresBecomeTheProgramsNumbers) {

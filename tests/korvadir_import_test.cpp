@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "tests/test_dir.h"
 #include "tools/korvadir/dirtool.h"
@@ -119,6 +120,62 @@ TEST(KorvadirImport, AFileAnotherProgramHoldsIsRefused) {
   held.Close();
   EXPECT_TRUE(ImportContacts(dir / "HELD.DIR", kTwoContacts, InputFormat::Csv, report, failure))
       << failure;
+}
+
+// A write the disk stops part-way fails the import and leaves the file as it
+// was: the records it appends are taken back, a new file is not left behind.
+TEST(KorvadirImport, AWriteThatStopsShortLeavesTheFileAsItWas) {
+  const std::string old = Header() + EntryBytes("Zed") + std::string(100, 'x');
+  for (const bool existing : {true, false}) {
+    SCOPED_TRACE(existing ? "appending" : "making the file");
+    TempDir dir;
+    if (existing) dir.Write("F.DIR", old);
+    WriteStop stop{.bytes = 250, .error = err::DiskFull};
+    ImportReport report;
+    std::string failure;
+    EXPECT_FALSE(ImportContacts(dir / "F.DIR", kTwoContacts, InputFormat::Csv, report, failure,
+                                {.stop = &stop}));
+    EXPECT_NE(failure.find(ErrorDescription(err::DiskFull)), std::string::npos) << failure;
+    EXPECT_EQ(std::filesystem::exists(dir / "F.DIR"), existing);
+    if (existing) {
+      EXPECT_EQ(dir.Read("F.DIR"), old);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), existing ? 1 : 0);
+  }
+}
+
+// Another program puts a file of its own in place of the one the import opened
+// before it takes the lock: the import opens the name again and adds to that
+// one; a name replaced at every try is given up with a message.
+TEST(KorvadirImport, RecordsLandInTheFileThePathNamesOnceLocked) {
+  TempDir dir;
+  const std::string old = Header() + EntryBytes("Old");
+  dir.Write("F.DIR", old);
+  HostFile taken;  // the file taken away, as it is
+  ASSERT_EQ(taken.OpenHost(dir / "F.DIR", FileMode::Read), 0);
+  int replacements = 1;
+  auto replace = [&] {
+    if (replacements-- <= 0) return;
+    dir.Write("NEW", Header() + EntryBytes("New"));
+    std::filesystem::rename(dir / "NEW", dir / "F.DIR");
+  };
+  ImportReport report;
+  std::string failure;
+  ASSERT_TRUE(ImportContacts(dir / "F.DIR", kTwoContacts, InputFormat::Csv, report, failure,
+                             {.beforeLock = replace}))
+      << failure;
+  EXPECT_EQ(Names(dir.Read("F.DIR")), (std::vector<std::string>{"New", "Ann", "Bob"}));
+  int64_t length = 0;
+  ASSERT_EQ(taken.Length(length), 0);
+  EXPECT_EQ(length, static_cast<int64_t>(old.size()));
+
+  replacements = 1000;
+  EXPECT_FALSE(ImportContacts(dir / "F.DIR", kTwoContacts, InputFormat::Csv, report, failure,
+                              {.beforeLock = replace}));
+  EXPECT_NE(failure.find("keeps being replaced by another program; nothing was imported"),
+            std::string::npos)
+      << failure;
+  EXPECT_EQ(Names(dir.Read("F.DIR")), std::vector<std::string>{"New"});
 }
 
 std::string Contacts(int count) {

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/errors.h"
 #include "platform/linux_platform.h"
 #include "tests/test_dir.h"
 
@@ -197,6 +198,31 @@ TEST(PlatformLinuxTest, ExecStartsTheProgramWithFlagAndWords) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(dir.Read("out"), "flag 99\nname " + (dir / "korva") + "\narg SAMPLE\narg B C\n");
+}
+
+// Past the file-size limit (ulimit -f) a write is cut short, then fails: the
+// program is not ended by SIGXFSZ, and the part written is taken back.
+TEST(PlatformLinuxTest, PastTheFileSizeLimitAWriteFailsAndIsTakenBack) {
+  TempDir dir;
+  dir.Write("LOG", std::string(100, 'o'));
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    auto os = Make();  // with the program's signal handling
+    // Cut short at the limit, then, with the file at the limit, refused.
+    for (const rlim_t at : {150, 100}) {
+      const rlimit limit{at, at};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(99);
+      if (os->AppendFile(dir / "LOG", std::string(100, 'n'), false) != err::DiskFull) _exit(1);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(dir.Read("LOG"), std::string(100, 'o'));
 }
 
 TEST(PlatformLinuxTest, SerialRefusesWhatItCannotOpen) {

@@ -277,6 +277,37 @@ TEST_F(LogListing, AnAbortOnTheScreenSkipsTheLastWait) {
   EXPECT_EQ(menu, "LOG");
 }
 
+// A log damaged into lines without ends (one line of megabytes): each is
+// listed by its first 4,096 bytes, the rest read past once, and the abort key
+// works while such a line is read, before any of it is shown.
+const std::string kLongLine = kCalls[1] + std::string(1 << 20, 'x');
+
+TEST_F(LogListing, ALineWithoutAnEndIsListedByItsBeginning) {
+  tmp.Write("KORVA.LOG", LogFileOf({kLongLine, kCalls[5]}) + "no end");
+  OpenPrintMenu();
+  os.Keys({'L', key::Enter, 'O', key::Enter, 'G', key::Enter});
+  LeavePrintMenu();
+  ASSERT_EQ(RunWith(testing::DirectoryOf(kThree)), Ending::ScriptEnded);
+  ASSERT_EQ(os.printJobs.size(), 1u);
+  const std::string& job = os.printJobs[0];
+  EXPECT_EQ(std::count(job.begin(), job.end(), 'x'), 4096 - static_cast<long>(kCalls[1].size()));
+  EXPECT_NE(job.find(kCalls[5] + "\r\nno end\r\n"), std::string::npos);
+}
+
+TEST_F(LogListing, TheAbortKeyWorksWhileALongLineIsRead) {
+  tmp.Write("KORVA.LOG", LogFileOf({kLongLine}));
+  bool canceled = false;
+  os.onWait = [&] { canceled |= os.Contains("Printing canceled"); };
+  OpenPrintMenu();
+  os.Keys({'L', key::Enter, 'O', key::Enter, 'G', key::Enter}).After(0).Key('x');
+  LeavePrintMenu();
+  ASSERT_EQ(RunWith(testing::DirectoryOf(kThree)), Ending::ScriptEnded);
+  os.onWait = nullptr;
+  EXPECT_TRUE(canceled);
+  ASSERT_EQ(os.printJobs.size(), 1u);
+  EXPECT_EQ(os.printJobs[0].find("Baker"), std::string::npos);  // ended before the line
+}
+
 TEST_F(LogListing, WithoutALogFileItSaysSoAndPrintsNothing) {
   bool told = false;
   std::string menu;

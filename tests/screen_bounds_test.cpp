@@ -1,7 +1,7 @@
 // Whatever the files hold and whatever a caller asks for, windows, lists and
 // fields stay within the 80 x 25 screen: a text too long for its screen is cut
-// when the settings are read, and the toolkit cuts or moves what would run
-// past an edge (a line written past column 80 would go on in the next row).
+// where it is shown, and the toolkit cuts or moves what would run past an edge
+// (a line written past column 80 would go on in the next row).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -102,7 +102,7 @@ TEST_F(ScreenBounds, AFieldPastTheLastColumnEndsThere) {
   std::string text(300000, 'y');
   KeyCode last = 0;
   EditLine(ui, text, 60, 400, last);
-  EXPECT_EQ(text, std::string(21, 'y'));
+  EXPECT_EQ(text, std::string(300000, 'y'));  // 21 cells shown, the text kept whole
   for (int col = 1; col <= kScreenCols; ++col)
     os.screen.image.at(3, col) = kUntouched;  // the clock
   const Changed got = ChangedCells(os.screen.image);
@@ -133,13 +133,15 @@ std::string HugeSettingsFile() {
   return bytes;
 }
 
-TEST(SettingsTexts, AreCutToTheFieldsThatShowThem) {
+TEST(SettingsTexts, AreKeptUpTo255CharactersAndTheLinesCutNamed) {
   Settings s;
-  ParseSettings(HugeSettingsFile(), s);
-  EXPECT_EQ(s.ModemInit.size(), 37u);  // the setup field, columns 31-67
-  for (const std::string& line : s.ReturnAddress) EXPECT_EQ(line.size(), 32u);  // columns 25-56
-  for (const std::string& prefix : s.Prefixes) EXPECT_EQ(prefix.size(), 22u);   // columns 30-51
-  EXPECT_EQ(s.Prefixes[0], LongText(22));
+  std::vector<int> cut;
+  ParseSettings(HugeSettingsFile(), s, &cut);
+  EXPECT_EQ(s.ModemInit, LongText(255));
+  for (const std::string& line : s.ReturnAddress) EXPECT_EQ(line, LongText(255));
+  EXPECT_EQ(s.Prefixes[0], LongText(255));
+  for (int k = 1; k < 10; ++k) EXPECT_EQ(s.Prefixes[k], LongText(99 + k)) << k;  // whole
+  EXPECT_EQ(cut, (std::vector<int>{2, 3, 4, 5, 6, 12}));
 
   // Texts that fit are read as they are.
   Settings fits;

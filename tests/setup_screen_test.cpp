@@ -3,6 +3,8 @@
 // modem's re-initialisation; the information screen in both palettes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "setup/config.h"
 #include "setup/proginfo.h"
 #include "setup/setupscreen.h"
@@ -428,6 +430,42 @@ TEST_F(SetupInProgram, SetupFromTheMenuChangesTheNextDialAndIsSaved) {
   Settings back;
   ParseSettings(tmp.Read("KORVA.CFG"), back);
   EXPECT_EQ(back.ToneDialing, 1);
+}
+
+// Texts longer than their screens show are used whole (the modem string sent,
+// the prefix dialed) and written back as they were by saves that did not
+// change them: the setup screen's and the prefix editor's.
+TEST_F(SetupInProgram, LongTextsAreUsedWholeAndSavedAsTheyWere) {
+  Settings s;
+  s.ModemInit = "AT&F E1 Q0 V1 X4 &C1 &D2 S0=0 S7=60 S11=055";  // 43 characters
+  s.Prefixes[0] = "1-800-555-0199,,,,,,1234567,,,,#,";          // 33
+  s.ReturnAddress = {std::string(40, 'r'), "", "", ""};
+  const std::string file = FormatSettings(s);
+  tmp.Write("KORVA.CFG", file);
+  DirEntry ann = BlankEntry();
+  SetField(ann.Name, "Ann");
+  SetField(ann.Phone, "A5550109");
+  const Record r = EncodeEntry(ann);
+  tmp.Write("PHONE.DIR", testing::DirectoryWith({}) + std::string(r.begin(), r.end()));
+  std::string shownInit;
+  Choose(11);  // PROGRAM SETUP AND INFO
+  os.Then([&] { shownInit = os.Text(14, 31, 37); });
+  PickSetup(kModemInit);
+  os.Key(key::Enter);  // the field left as it shows it
+  PickSetup(kReturnAddress);
+  os.Key(key::Enter).Key(key::Esc);
+  PickSetup(kSave);
+  Choose(8);                                    // EDIT PREFIXES
+  os.Keys({key::Enter, key::Enter});            // prefix A, left as it shows it
+  os.Key(key::Enter);                           // SAVE
+  os.Keys({key::Enter, key::Enter, key::Esc});  // select Ann
+  os.Key(key::Enter);                           // dial her
+  Run({"/STANDALONE", "PHONE"});
+  EXPECT_EQ(shownInit, s.ModemInit.substr(0, 37));
+  EXPECT_EQ(tmp.Read("KORVA.CFG"), file);
+  ASSERT_FALSE(modem.lines.empty());
+  EXPECT_NE(std::find(modem.lines.begin(), modem.lines.end(), s.ModemInit), modem.lines.end());
+  EXPECT_EQ(modem.lines.back(), "ATDP" + s.Prefixes[0] + "5550109");
 }
 
 TEST_F(SetupInProgram, ReturnAddressOpensItsEditorAndIsSavedOrPutBack) {

@@ -109,12 +109,25 @@ TEST_F(EditLineTest, LeavingTheFieldEndsTheEdit) {
   }
 }
 
-TEST_F(EditLineTest, ALongTextIsCutToTheField) {
-  os.Key(key::Enter);
-  std::string text = "abcdefghijKLMNOP";
-  Edit(text);
-  EXPECT_EQ(text, "abcdefghij");
-  EXPECT_EQ(os.Text(kRow, kRight + 1, 1), " ");
+// A text longer than the field shows its beginning; it comes back whole
+// unless what the field showed was changed, and then as the field holds it.
+TEST_F(EditLineTest, ALongTextComesBackWholeUnlessChanged) {
+  const struct {
+    std::vector<KeyCode> keys;
+    std::string result;
+  } cases[] = {
+      {{key::Enter}, "abcdefghijKLMNOP"},
+      {{key::End, key::Left, key::Tab}, "abcdefghijKLMNOP"},
+      {{'x', key::Enter}, "xabcdefghi"},
+      {{key::Del, key::Enter}, "bcdefghij"},
+  };
+  for (const auto& c : cases) {
+    for (KeyCode k : c.keys) os.Key(k);
+    std::string text = "abcdefghijKLMNOP";
+    Edit(text);
+    EXPECT_EQ(text, c.result);
+    EXPECT_EQ(os.Text(kRow, kRight + 1, 1), " ");
+  }
 }
 
 TEST_F(EditLineTest, TheFieldIsShownInTheCurrentColours) {

@@ -140,9 +140,12 @@ void EditLine(Ui& ui, std::string& text, int left, int right, KeyCode& lastKey) 
     if (f.pos < 1 || f.pos > f.width) break;
   }
 
+  ShowCursor(ui, false);
+  // A text longer than the field comes back whole when what the field showed
+  // of it was not changed: the field cuts only what it shows.
+  if (text.size() > f.buffer.size() && text.compare(0, f.buffer.size(), f.buffer) == 0) return;
   const size_t end = f.buffer.find_last_not_of(' ');
   text = end == std::string::npos ? std::string() : f.buffer.substr(0, end + 1);
-  ShowCursor(ui, false);
 }
 
 void EditUntilEnter(Ui& ui, std::string& text, int row, int left, int right) {

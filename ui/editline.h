@@ -13,7 +13,9 @@ namespace korva {
 // ui.InsertMode. Returns as soon as a key arrives that the field does not
 // handle itself (Enter, Esc, Tab, Up, F10 ...), or the cursor is moved out of
 // the field; `lastKey` is that key (the left button counts as Enter, the right
-// button as Esc). `text` comes back without trailing blanks; the cursor is hidden.
+// button as Esc). `text` comes back without trailing blanks; the cursor is
+// hidden. A text longer than the field shows its beginning there, and comes
+// back whole unless that was changed.
 void EditLine(Ui& ui, std::string& text, int left, int right, KeyCode& lastKey);
 
 // The prompt most fields use: edits `text` on `row` until Enter (or the left

@@ -46,33 +46,48 @@ std::string_view NewRecords(const ImportedEntries& add) {
 }
 
 // Appends the records at the end of the file's whole records, over any
-// partial record there (as the program adds an entry). A failed write puts the
-// file back as it was, so no entry of this import stays behind.
+// partial record there (as the program adds an entry), and flushes them. A
+// write that fails, or stops part-way, puts the file back as it was, so no
+// entry of this import stays behind.
 int AppendRecords(const HostFile& file, int64_t length, std::string_view records) {
   const int64_t end = length / kRecordSize * kRecordSize;
-  std::string partial(static_cast<size_t>(length - end), '\0');
-  size_t got = 0;
-  int e = file.ReadAt(end, partial.data(), partial.size(), got);
-  if (e == 0) e = file.WriteAt(end, records.data(), records.size());
-  if (e == 0) e = file.Sync();
-  if (e != 0) {
-    file.Truncate(length);
-    file.WriteAt(end, partial.data(), got);
-    file.Sync();
+  return file.WriteOrUndo(end, records.data(), records.size(), true);
+}
+
+// Times a file is opened and locked again while another program keeps
+// putting files of its own in its place, before the import gives up.
+constexpr int kLockAttempts = 5;
+
+// Opens the existing file the path names and takes its lock. The lock is the
+// file's, not the name's: when another program has put a file of its own in
+// its place meanwhile, that one is opened again, so that the records land in
+// the file the name stands for. FileNotFound when there is none.
+int LockNamedFile(const std::string& path, HostFile& file, const ImportHooks& hooks,
+                  std::string& failure) {
+  for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+    int e = file.OpenHost(path, FileMode::Update);
+    if (e == err::FileNotFound) return e;
+    if (e == 0) {
+      file.SetWriteStop(hooks.stop);
+      if (hooks.beforeLock) hooks.beforeLock();
+      e = file.TryLock();
+    }
+    if (e != 0) {
+      failure = e == err::FileAlreadyOpen
+                    ? path +
+                          " is in use by another program (a KORVA that has it open, or another "
+                          "korvadir); close it there, or try again when it is done"
+                    : Failed(path, e);
+      return e;
+    }
+    if (file.IsNamedBy(path)) return 0;
   }
-  return e;
+  failure = path + " keeps being replaced by another program; nothing was imported";
+  return err::FileAlreadyOpen;
 }
 
 bool AppendToExisting(const std::string& path, HostFile& file, const ImportedEntries& add,
                       ImportReport& report, std::string& failure) {
-  if (int e = file.TryLock()) {
-    failure = e == err::FileAlreadyOpen
-                  ? path +
-                        " is in use by another program (a KORVA that has it open, or another "
-                        "korvadir); close it there, or try again when it is done"
-                  : Failed(path, e);
-    return false;
-  }
   int64_t length = 0;
   Record header{};
   size_t got = 0;
@@ -100,8 +115,8 @@ bool AppendToExisting(const std::string& path, HostFile& file, const ImportedEnt
   return true;
 }
 
-bool CreateWithEntries(const std::string& path, ImportedEntries& add, ImportReport& report,
-                       std::string& failure) {
+bool CreateWithEntries(const std::string& path, ImportedEntries& add, WriteStop* stop,
+                       ImportReport& report, std::string& failure) {
   if (1 + add.offered > kMaxRecordCount) {
     failure = LimitMessage(path, 1, add.offered);
     return false;
@@ -109,7 +124,7 @@ bool CreateWithEntries(const std::string& path, ImportedEntries& add, ImportRepo
   const Record header = NewHeaderRecord();
   add.records.resize(std::max<size_t>(add.records.size(), kRecordSize));
   add.records.replace(0, kRecordSize, reinterpret_cast<const char*>(header.data()), kRecordSize);
-  if (int e = CreateWholeFile(path, add.records)) {
+  if (int e = CreateWholeFile(path, add.records, stop)) {
     // The file itself is missing, as it should be: the folder it goes in is.
     failure =
         e == err::FileNotFound ? "the folder of " + path + " does not exist" : Failed(path, e);
@@ -200,30 +215,27 @@ bool ReadContacts(InputSource& input, InputFormat format, const std::string& lab
 }
 
 bool StoreImported(const std::string& path, ImportedEntries& imported, ImportReport& report,
-                   std::string& failure) {
+                   std::string& failure, const ImportHooks& hooks) {
   report.warnings = WarningLines(imported);
   HostFile file;
-  const int e = file.OpenHost(path, FileMode::Update);
-  if (e == err::FileNotFound) return CreateWithEntries(path, imported, report, failure);
-  if (e != 0) {
-    failure = Failed(path, e);
-    return false;
-  }
+  const int e = LockNamedFile(path, file, hooks, failure);
+  if (e == err::FileNotFound) return CreateWithEntries(path, imported, hooks.stop, report, failure);
+  if (e != 0) return false;
   return AppendToExisting(path, file, imported, report, failure);
 }
 
 bool ImportContacts(const std::string& path, InputSource& input, InputFormat format,
-                    ImportReport& report, std::string& failure) {
+                    ImportReport& report, std::string& failure, const ImportHooks& hooks) {
   report = ImportReport{};
   ImportedEntries imported;
   return ReadContacts(input, format, "", imported, failure) &&
-         StoreImported(path, imported, report, failure);
+         StoreImported(path, imported, report, failure, hooks);
 }
 
 bool ImportContacts(const std::string& path, std::string_view input, InputFormat format,
-                    ImportReport& report, std::string& failure) {
+                    ImportReport& report, std::string& failure, const ImportHooks& hooks) {
   TextSource source(input);
-  return ImportContacts(path, source, format, report, failure);
+  return ImportContacts(path, source, format, report, failure, hooks);
 }
 
 std::string NothingImported(const std::string& path) {

@@ -40,17 +40,27 @@ bool ReadDirectoryInParts(const std::string& path,
                           const std::function<bool(const std::vector<DirEntry>&)>& take,
                           std::string& failure);
 
+// What the tests set to try an import's writing: a stop its writes go
+// through (see WriteStop), and a step run between opening the file and taking
+// its lock, the moment another program may put a file of its own in its place.
+struct ImportHooks {
+  WriteStop* stop = nullptr;
+  std::function<void()> beforeLock{};
+};
+
 // Reads contacts from CSV or vCard input (Detect: a vCard when its first
 // line that is not blank is BEGIN:VCARD) and appends them to the directory
 // file at `path`, making it when it does not exist. The input is read as a
 // stream and checked whole before the file is touched. False with a message,
 // and the file untouched, when the input is malformed or cannot be read, the
-// file is held by another program or is not a directory file, or the entries
-// would pass the 32,767 records a directory file holds.
+// file is held by another program or is not a directory file, a write fails,
+// or the entries would pass the 32,767 records a directory file holds. The
+// records go to the file the path names once it is locked, never to one
+// another program has put a new file in place of.
 bool ImportContacts(const std::string& path, InputSource& input, InputFormat format,
-                    ImportReport& report, std::string& failure);
+                    ImportReport& report, std::string& failure, const ImportHooks& hooks = {});
 bool ImportContacts(const std::string& path, std::string_view input, InputFormat format,
-                    ImportReport& report, std::string& failure);
+                    ImportReport& report, std::string& failure, const ImportHooks& hooks = {});
 
 // Reads the contacts of one input into `imported`. `label` names the input
 // in messages ("" for the format's name: "vCard input, line 3: ...").
@@ -60,7 +70,7 @@ bool ReadContacts(InputSource& input, InputFormat format, const std::string& lab
 // Appends what was read to the directory file at `path`, or makes it, as
 // ImportContacts does.
 bool StoreImported(const std::string& path, ImportedEntries& imported, ImportReport& report,
-                   std::string& failure);
+                   std::string& failure, const ImportHooks& hooks = {});
 
 // What a refused import says of the file: "nothing was imported; F is as it
 // was" (or "F was not made" when there is no such file).

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/signals.h"
 #include "tools/korvadir/csvformat.h"
 #include "tools/korvadir/dirtool.h"
 #include "tools/korvadir/entries.h"
@@ -211,6 +212,7 @@ int Import(const Command& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  korva::signals::CatchFileSizeLimit();  // past ulimit -f a write fails, and is taken back
   Command command;
   const int status = ReadCommandLine(std::vector<std::string>(argv + 1, argv + argc), command);
   if (status >= 0) return status;
