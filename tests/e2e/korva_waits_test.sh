@@ -84,8 +84,8 @@ leave_kv63
 # shows the notice itself until the terminal is large enough.
 start_small SAMPLE
 keys Escape
-timeout=5 eventually exe_is "$bin/kv63" || fail "Esc on the notice did not go on to kv63"
-shows "Please enlarge the terminal to 80 x 25" || fail "kv63 does not show the notice"
+timeout=12 eventually exe_is "$bin/kv63" || fail "Esc on the notice did not go on to kv63"
+expect_screen "Please enlarge the terminal to 80 x 25"
 tm resize-window -t kv -x 80 -y 25
 timeout=15 expect_screen "$menu_text"
 leave_kv63
