@@ -291,6 +291,12 @@ void Terminal::Retake() {
   Resume();
 }
 
+void Terminal::Repaint() {
+  if (!up_) return;
+  redrawAll_ = true;
+  clearok(curscr, TRUE);
+}
+
 bool Terminal::FollowSize() {
   if (!up_) return false;
   winsize ws{};

@@ -205,7 +205,7 @@ void ListLog(LogListing& l, LogFile& log) {
     if (!s.LogTo.empty() && LineKey(line) > toKey) break;
     OutputLine(l, line);
     if (PrinterFailed(l)) return;
-    if (AbortRequested(ui)) {
+    if (AbortRequested(ui, l.c.state.printer)) {
       l.aborted = true;
       ShowMainScreen(ui);
       break;
