@@ -40,8 +40,8 @@ namespace {
 constexpr const char* kLaunchFlagVariable = "KORVA_LAUNCHFLAG";
 // The longest single wait; the program's waits are far shorter.
 constexpr double kLongestWait = 86400;
-// How long a printer command has to end when an ending signal ends the
-// program, before it is killed.
+// How long a child (a printer command, the command shell) has to end when an
+// ending signal ends the program, before it is killed.
 constexpr double kChildGraceSeconds = 1;
 
 bool IsSet(const char* name) {
@@ -152,6 +152,8 @@ class LinuxPlatform final : public Platform {
   // The printer's wait: the printer's descriptors with the terminal and the
   // signal pipe.
   bool PrinterWait(std::span<pollfd> fds, double seconds);
+  // While the command shell runs: acts on a signal; true when it ends the program.
+  bool EndingDuringShell(int& sig);
   // Sleeps, waking only to handle signals.
   void Rest(double seconds);
   // Takes in terminal and serial input; true when any arrived. `reads` counts
@@ -164,6 +166,7 @@ class LinuxPlatform final : public Platform {
   Printer printer_{[this](std::span<pollfd> fds, double s) { return PrinterWait(fds, s); }};
   bool serialHungUp_ = false;  // the line reports a hang-up: no use waiting on it
   bool playing_ = false;
+  bool shellRunning_ = false;
   std::string programDir_;
 };
 
@@ -188,7 +191,8 @@ LinuxPlatform::~LinuxPlatform() {
 }
 
 void LinuxPlatform::UpdateDefer() {
-  signals::Defer(term_.IsUp() || playing_);
+  // While the shell runs, an ending signal must end it before the program.
+  signals::Defer(term_.IsUp() || playing_ || shellRunning_);
 }
 
 void LinuxPlatform::TakeTerminal() {
@@ -415,14 +419,33 @@ void LinuxPlatform::Fatal(int number, const std::string& description) {
   std::exit(1);
 }
 
+bool LinuxPlatform::EndingDuringShell(int& sig) {
+  bool resized = false;  // the size is read again when the terminal is taken back
+  sig = signals::Take(resized);
+  if (sig != 0) return true;
+  if (signals::TakeSuspend()) Suspend();
+  signals::TakeContinued();
+  return false;
+}
+
 int LinuxPlatform::RunShell() {
   const bool wasUp = term_.IsUp();
   sound_.Silence();
   GiveBackTerminal();
+  term_.ClearGivenBack();
   std::fflush(nullptr);
   const std::string shell = NonEmpty("SHELL") ? std::getenv("SHELL") : "/bin/sh";
   const char* prompt = std::getenv("PROMPT");
-  const int failure = RunShellChild(shell, prompt != nullptr ? prompt : "$P$G");
+  int ending = 0;
+  const ShellWatch watch{.wakeFd = signals::WakeFd(),
+                         .endNow = [&] { return EndingDuringShell(ending); },
+                         .graceSeconds = kChildGraceSeconds};
+  shellRunning_ = true;
+  UpdateDefer();
+  const int failure = RunShellChild(shell, prompt != nullptr ? prompt : "$P$G", watch);
+  shellRunning_ = false;
+  UpdateDefer();
+  if (ending != 0) End(ending);
   if (wasUp) TakeTerminal();
   return failure == 0 ? 0 : err::OutOfMemory;
 }

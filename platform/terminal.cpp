@@ -263,11 +263,14 @@ void Terminal::StartMouse() {
 }
 
 void Terminal::Resume() {
+  up_ = true;
+  // The terminal may have been resized while another program had it: the
+  // size change was signalled to that program's process group, not to ours.
+  FollowSize();
   // The first update after endwin restores the program's modes, the
   // alternate screen and ncurses' own mouse mode.
   clearok(curscr, TRUE);
   doupdate();
-  up_ = true;
   if (motion_) Send(kMotionOn);
   ArmCrashRestore();
   redrawAll_ = true;
@@ -295,6 +298,12 @@ void Terminal::Repaint() {
   if (!up_) return;
   redrawAll_ = true;
   clearok(curscr, TRUE);
+}
+
+void Terminal::ClearGivenBack() {
+  if (!created_ || up_) return;
+  const char* clear = tigetstr("clear");
+  if (Usable(clear)) Send(clear);
 }
 
 bool Terminal::FollowSize() {
