@@ -169,50 +169,45 @@ ShellRun RunRealShell(const std::string& shell, const std::string& commands, Tem
   return run;
 }
 
-struct ShellCase {
-  const char* path;
-  // Whether it shows its prompt when its input is no terminal (fish does not:
-  // its prompt is checked on a real terminal, tests/e2e/kv63_shell_test.sh).
-  bool promptWithoutTerminal;
-};
-
-class RealShell : public ::testing::TestWithParam<ShellCase> {
+class RealShell : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(GetParam().path)) {
-      GTEST_SKIP() << GetParam().path << " is not installed";
-    }
+    if (!std::filesystem::exists(GetParam())) GTEST_SKIP() << GetParam() << " is not installed";
   }
-  std::string Shell() const { return GetParam().path; }
+  std::string Shell() const { return GetParam(); }
+  bool Fish() const { return Shell().ends_with("fish"); }
+  // fish shows no prompt while its input is no terminal, but runs its prompt
+  // function when asked.
+  std::string Prompted(const std::string& commands) const {
+    return (Fish() ? "fish_prompt\n" : "") + commands;
+  }
   TempDir tmp;
 };
 
 TEST_P(RealShell, ShowsTheTwoLinePromptAndEndsOnExitInAnyCase) {
   for (const char* word : {"EXIT", "exit", "Exit"}) {
     SCOPED_TRACE(word);
-    const ShellRun run =
-        RunRealShell(Shell(), std::string("echo ran-a-command\n") + word + "\necho after\n", tmp);
+    const ShellRun run = RunRealShell(
+        Shell(), Prompted(std::string("echo ran-a-command\n") + word + "\necho after\n"), tmp);
     EXPECT_EQ(run.startError, 0);
     const std::string cwd = std::filesystem::canonical(tmp.path()).string();
-    if (GetParam().promptWithoutTerminal) {
-      EXPECT_NE(run.output.find("\nType EXIT to return to KORVA\n" + cwd + ">"), std::string::npos)
-          << run.output;
-    }
+    EXPECT_NE(run.output.find("\nType EXIT to return to KORVA\n" + cwd + ">"), std::string::npos)
+        << run.output;
     EXPECT_NE(run.output.find("ran-a-command"), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("after"), std::string::npos) << run.output;
   }
 }
 
 TEST_P(RealShell, ShowsThePromptTextAsItIs) {
-  if (!GetParam().promptWithoutTerminal) GTEST_SKIP() << "no prompt without a terminal";
-  const ShellRun run = RunRealShell(Shell(), "EXIT\n", tmp, "C:\\`id`$$(id)!!'\"\\n%~%%$_");
+  const ShellRun run =
+      RunRealShell(Shell(), Prompted("EXIT\n"), tmp, "C:\\`id`$$(id)!!'\"\\n%~%%$_");
   EXPECT_NE(run.output.find("C:\\`id`$(id)!!'\"\\n%~%%\n"), std::string::npos) << run.output;
 }
 
 TEST_P(RealShell, GetsNoDescriptorOfTheProgramAndLeavesItsSignalsAsTheyWere) {
   // The shell's descriptors, and an interrupt aimed at the program that
   // started it, which ignores it while the shell runs.
-  const bool fish = Shell().ends_with("fish");
+  const bool fish = Fish();
   const std::string self = fish ? "$fish_pid" : "$$";
   const std::string parent = fish ? "(ps -o ppid= -p $fish_pid | string trim)" : "$PPID";
   const ShellRun run = RunRealShell(
@@ -237,12 +232,10 @@ TEST_P(RealShell, GetsNoDescriptorOfTheProgramAndLeavesItsSignalsAsTheyWere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachShell, RealShell,
-                         ::testing::Values(ShellCase{"/bin/bash", true},
-                                           ShellCase{"/bin/dash", true},
-                                           ShellCase{"/usr/bin/zsh", true},
-                                           ShellCase{"/usr/bin/fish", false}),
+                         ::testing::Values("/bin/bash", "/bin/dash", "/usr/bin/zsh",
+                                           "/usr/bin/fish"),
                          [](const auto& info) {
-                           const std::string path = info.param.path;
+                           const std::string path = info.param;
                            return path.substr(path.rfind('/') + 1);
                          });
 
