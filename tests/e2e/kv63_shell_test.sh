@@ -92,12 +92,6 @@ expect_highlight "SELECT A NUMBER"
 quit_kv63
 
 # --- Ending signals while the shell runs ---------------------------------------------
-# The process whose id is in the file has ended (a zombie has: not every init reaps).
-gone() {
-  local stat
-  stat=$(cat "/proc/$(cat "$1")/stat" 2>/dev/null) || return 0
-  [[ "${stat##*) }" == [ZX]* ]]
-}
 # kv63 under a parent that stays until released: when the terminal's session
 # ends, the kernel hangs up what is left on it, which would end a shell that
 # kv63 left behind.

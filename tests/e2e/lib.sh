@@ -80,3 +80,11 @@ start_modem() {
   for ((i = 0; i < 100; i++)); do [ -e "$work/modem" ] && break; sleep 0.05; done
   export KORVA_COM1="$work/modem"
 }
+
+# Whether the process whose id is in the file has ended (a zombie has: not
+# every init reaps).
+gone() {
+  local stat
+  stat=$(cat "/proc/$(cat "$1")/stat" 2>/dev/null) || return 0
+  [[ "${stat##*) }" == [ZX]* ]]
+}
