@@ -2,7 +2,8 @@
 # Installs the Debian packages that building and testing KORVA need, when missing.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config libncurses-dev ncurses-base ncurses-term
-          libgtest-dev libgmock-dev libbenchmark-dev tmux procps clang-format)
+          libgtest-dev libgmock-dev libbenchmark-dev tmux procps clang-format
+          cups cups-client cups-filters dash zsh fish)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
