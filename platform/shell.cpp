@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +27,10 @@ namespace {
 
 // Without a descriptor for the shell's end, the wait looks again this often.
 constexpr int kShellPollMilliseconds = 50;
+
+// The prompt codes that show a character.
+constexpr std::pair<char, const char*> kPromptSymbols[] = {
+    {'G', ">"}, {'L', "<"}, {'B', "|"}, {'Q', "="}};
 
 // A text between single quotes, as sh, bash and zsh read it back unchanged.
 std::string SingleQuoted(const std::string& text) {
@@ -122,22 +127,32 @@ std::string PosixScript(const std::string& dosPrompt, int fd, const std::string&
   return s + PosixPromptLines(ShellPromptFrom(dosPrompt)) + ExitFunctions();
 }
 
+// A prompt in a shell's own terms: what stands for a line end and for the
+// directory, and how a piece of text goes in.
+std::string RenderedPrompt(const std::string& dosPrompt, const std::string& lineEnd,
+                           const std::string& directory,
+                           const std::function<std::string(const std::string&)>& text) {
+  std::string out;
+  for (const PromptPiece& p : PromptPieces(dosPrompt)) {
+    if (p.kind == PromptPiece::LineEnd) {
+      out += lineEnd;
+    } else if (p.kind == PromptPiece::Directory) {
+      out += directory;
+    } else {
+      out += text(p.text);
+    }
+  }
+  return out;
+}
+
 // A zsh prompt: percent escapes for the directory, every % of the text doubled.
 // The prompt options are set so that nothing else in it is expanded.
 std::string ZshPrompt(const std::string& dosPrompt) {
-  std::string ps1;
-  for (const PromptPiece& p : PromptPieces(dosPrompt)) {
-    switch (p.kind) {
-      case PromptPiece::LineEnd:
-        ps1 += "\n";
-        break;
-      case PromptPiece::Directory:
-        ps1 += "%/";
-        break;
-      default:
-        for (char c : p.text) ps1 += c == '%' ? std::string("%%") : std::string(1, c);
-    }
-  }
+  const std::string ps1 = RenderedPrompt(dosPrompt, "\n", "%/", [](const std::string& t) {
+    std::string escaped;
+    for (char c : t) escaped += c == '%' ? std::string("%%") : std::string(1, c);
+    return escaped;
+  });
   return "setopt prompt_percent no_prompt_subst no_prompt_bang\nPS1=" + SingleQuoted(ps1) + "\n";
 }
 
@@ -159,20 +174,10 @@ std::pair<std::string, std::string> ZshFiles(const std::string& dosPrompt, const
 // For fish: a prompt function and the exit functions, run after the user's
 // configuration.
 std::string FishCommands(const std::string& dosPrompt) {
-  std::string s = "function fish_prompt; printf '%s' ''";
-  for (const PromptPiece& p : PromptPieces(dosPrompt)) {
-    switch (p.kind) {
-      case PromptPiece::LineEnd:
-        s += " \\n";
-        break;
-      case PromptPiece::Directory:
-        s += " \"$PWD\"";
-        break;
-      default:
-        s += " " + FishQuoted(p.text);
-    }
-  }
-  s += "; end\n";
+  std::string s = "function fish_prompt; printf '%s' ''" +
+                  RenderedPrompt(dosPrompt, " \\n", " \"$PWD\"",
+                                 [](const std::string& t) { return " " + FishQuoted(t); }) +
+                  "; end\n";
   for (const std::string& name : ExitSpellings()) s += "function " + name + "; exit $argv; end\n";
   return s;
 }
@@ -378,32 +383,11 @@ std::vector<PromptPiece> PromptPieces(const std::string& dosPrompt) {
       continue;
     }
     endText();
-    switch (dosPrompt[++i]) {
-      case '_':
-        pieces.push_back({PromptPiece::LineEnd, ""});
-        break;
-      case 'P':
-      case 'p':
-        pieces.push_back({PromptPiece::Directory, ""});
-        break;
-      case 'G':
-      case 'g':
-        pieces.push_back({PromptPiece::Symbol, ">"});
-        break;
-      case 'L':
-      case 'l':
-        pieces.push_back({PromptPiece::Symbol, "<"});
-        break;
-      case 'B':
-      case 'b':
-        pieces.push_back({PromptPiece::Symbol, "|"});
-        break;
-      case 'Q':
-      case 'q':
-        pieces.push_back({PromptPiece::Symbol, "="});
-        break;
-      default:
-        break;
+    const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(dosPrompt[++i])));
+    if (c == '_') pieces.push_back({PromptPiece::LineEnd, ""});
+    if (c == 'P') pieces.push_back({PromptPiece::Directory, ""});
+    for (const auto& [symbolCode, symbol] : kPromptSymbols) {
+      if (c == symbolCode) pieces.push_back({PromptPiece::Symbol, symbol});
     }
   }
   endText();

@@ -110,21 +110,11 @@ listing $'\r\n' $'M\xc3\xbcller, J\xc3\xbcrgen' $'Zo\xc3\xab \xe2\x94\x80\xe2\x9
 # DIRECTORY_SHORT from the main menu, then quit.
 print_short_listing() {
   timeout=15 expect_screen "Select a Function"
-  keys End Up Enter
-  expect_screen "CALENDAR  PRINT  SHELL CANCEL"
-  keys Right Enter
-  expect_screen "CANCEL  DIRECTORY_LONG  DIRECTORY_SHORT  MAILING_LABELS  LOG"
+  open_print_menu
   keys Right Enter
   expect_screen "Printing....press any key or button to abort"
   expect_gone "Printing....press any key or button to abort"
-  keys Escape
-  expect_row 8 "Cancel and return to main menu"
-  keys Enter
-  expect_screen "Select a Function"
-  keys Escape
-  expect_highlight "QUIT THIS PROGRAM"
-  keys Enter
-  expect_ended 0
+  quit_from_print_menu
   if grep -qaF "PRINTER ERROR" "$work/out.log"; then fail "kv63 showed PRINTER ERROR"; fi
 }
 one_job() { [ "$(ls "$1" | grep -c '^job-[0-9]*$')" = 1 ]; }
