@@ -167,8 +167,9 @@ class Platform {
 
   // --- Command shell -----------------------------------------------------
   // Runs the user's command shell interactively, with the terminal given back
-  // in its normal modes, and returns when the shell ends: 0, or 7 when it could
-  // not be started. The screen comes back whole at the next wait.
+  // in its normal modes and its screen cleared, and returns when the shell
+  // ends: 0, or 7 when it could not be started. The screen comes back whole at
+  // the next wait, at the terminal's size as it is then.
   virtual int RunShell() { return 7; }
 
   // --- Serial line -------------------------------------------------------

@@ -264,8 +264,15 @@ int PrepareLaunch(const std::string& shellPath, const std::string& dosPrompt, La
       launch.words.push_back("-i");
       return 0;
     case ShellKind::Zsh:
+      if (ZshFolder(dosPrompt, launch) != 0) {
+        // No place for the files: zsh runs as it is, as any other shell.
+        RemoveFolder(launch.folder);
+        launch = Launch{};
+        launch.words = {shellPath};
+        return 0;
+      }
       launch.words.push_back("-i");
-      return ZshFolder(dosPrompt, launch);
+      return 0;
     case ShellKind::Fish:
       launch.words.insert(launch.words.end(), {"-i", "-C", FishCommands(dosPrompt)});
       return 0;

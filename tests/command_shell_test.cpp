@@ -290,7 +290,9 @@ TEST(RealShellStart, ReadsTheUsersStartUpFilesAndLeavesTheirVariablesAsTheyWere)
     const bool read = !std::string(c.what).ends_with("without ENV");
     EXPECT_NE(run.output.find(read ? "marker=[from-user-rc]" : "marker=[]"), std::string::npos)
         << run.output;
-    if (zsh) EXPECT_NE(run.output.find("env=[seen]"), std::string::npos) << run.output;
+    if (zsh) {
+      EXPECT_NE(run.output.find("env=[seen]"), std::string::npos) << run.output;
+    }
     EXPECT_EQ(tmp.Read("variables"), home(c.variables));
   }
 }

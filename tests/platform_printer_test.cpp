@@ -114,8 +114,8 @@ TEST_F(PrinterChannel, APathIsWrittenAtItsEndJobAfterJob) {
 
 TEST_F(PrinterChannel, AMissingPathIsADeviceFaultAndIsNeverMadeUnderDev) {
   std::filesystem::create_symlink("/dev", tmp / "devices");
-  for (const std::string path : {tmp / "no/such/dir/lp.out", std::string("/dev/korva-no-such-lp"),
-                                 tmp / "devices/korva-no-such-lp"}) {
+  for (const std::string& path : {tmp / "no/such/dir/lp.out", std::string("/dev/korva-no-such-lp"),
+                                  tmp / "devices/korva-no-such-lp"}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(Write("x", Path(path)), err::DeviceFault);
     EXPECT_FALSE(printer.JobOpen());
