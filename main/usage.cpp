@@ -30,7 +30,7 @@ std::vector<std::string> MainProgramUsage() {
       "  KORVA_NOMOUSE     when set, the mouse is not used",
       "  KORVA_PRINTER     a printer device or file, or |command (default |lp -o raw)",
       "  KORVA_PRINTER_FORMAT",
-      "                    text: no Epson control codes, for a text spooler",
+      "                    text: UTF-8 without Epson control codes, for a text spooler",
       "  SHELL             the command shell of UTILITIES (default /bin/sh); EXIT ends it",
       "  KORVA_LAUNCHFLAG  set by korva for kv63 and back; removed once read",
       "  PATH              where korva is looked for at quit, after kv63's own directory",

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/children.h"
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -39,6 +40,9 @@ namespace {
 constexpr const char* kLaunchFlagVariable = "KORVA_LAUNCHFLAG";
 // The longest single wait; the program's waits are far shorter.
 constexpr double kLongestWait = 86400;
+// How long a child (a printer command, the command shell) has to end when an
+// ending signal ends the program, before it is killed.
+constexpr double kChildGraceSeconds = 1;
 
 bool IsSet(const char* name) {
   return std::getenv(name) != nullptr;
@@ -132,8 +136,8 @@ class LinuxPlatform final : public Platform {
   int SerialWaiting() override;
   std::string SerialRead(int count) override;
 
-  int PrinterWrite(const std::string& bytes) override;
-  int PrinterEnd() override;
+  int PrinterWrite(const std::string& bytes, const PrinterCancel& cancel) override;
+  int PrinterEnd(const PrinterCancel& cancel) override;
 
  private:
   void TakeTerminal();
@@ -146,6 +150,11 @@ class LinuxPlatform final : public Platform {
   // program is continued.
   void Suspend();
   [[noreturn]] void End(int sig);
+  // The printer's wait: the printer's descriptors with the terminal and the
+  // signal pipe.
+  bool PrinterWait(std::span<pollfd> fds, double seconds);
+  // While the command shell runs: acts on a signal; true when it ends the program.
+  bool EndingDuringShell(int& sig);
   // Sleeps, waking only to handle signals.
   void Rest(double seconds);
   // Takes in terminal and serial input; true when any arrived. `reads` counts
@@ -159,10 +168,11 @@ class LinuxPlatform final : public Platform {
   Terminal term_;
   Sound sound_;
   SerialPort serial_;
-  Printer printer_{[this] { HandleSignals(); }, [this](double s) { Rest(s); }};
+  Printer printer_{[this](std::span<pollfd> fds, double s) { return PrinterWait(fds, s); }};
   bool serialHungUp_ = false;  // the line reports a hang-up: no use waiting on it
   bool resizeTaken_ = false;   // a size change handled since input was last taken
   bool playing_ = false;
+  bool shellRunning_ = false;
   std::string programDir_;
 };
 
@@ -187,7 +197,8 @@ LinuxPlatform::~LinuxPlatform() {
 }
 
 void LinuxPlatform::UpdateDefer() {
-  signals::Defer(term_.IsUp() || playing_);
+  // While the shell runs, an ending signal must end it before the program.
+  signals::Defer(term_.IsUp() || playing_ || shellRunning_);
 }
 
 void LinuxPlatform::TakeTerminal() {
@@ -207,6 +218,8 @@ void LinuxPlatform::GiveBackTerminal() {
 
 void LinuxPlatform::End(int sig) {
   sound_.Silence();
+  // A printer command does not go on printing after the program has gone.
+  printer_.EndCommand(kChildGraceSeconds);
   GiveBackTerminal();
   std::fflush(nullptr);
   std::signal(sig, SIG_DFL);
@@ -427,14 +440,33 @@ void LinuxPlatform::Fatal(int number, const std::string& description) {
   std::exit(1);
 }
 
+bool LinuxPlatform::EndingDuringShell(int& sig) {
+  bool resized = false;  // the size is read again when the terminal is taken back
+  sig = signals::Take(resized);
+  if (sig != 0) return true;
+  if (signals::TakeSuspend()) Suspend();
+  signals::TakeContinued();
+  return false;
+}
+
 int LinuxPlatform::RunShell() {
   const bool wasUp = term_.IsUp();
   sound_.Silence();
   GiveBackTerminal();
+  term_.ClearGivenBack();
   std::fflush(nullptr);
   const std::string shell = NonEmpty("SHELL") ? std::getenv("SHELL") : "/bin/sh";
   const char* prompt = std::getenv("PROMPT");
-  const int failure = RunShellChild(shell, prompt != nullptr ? prompt : "$P$G");
+  int ending = 0;
+  const ShellWatch watch{.wakeFd = signals::WakeFd(),
+                         .endNow = [&] { return EndingDuringShell(ending); },
+                         .graceSeconds = kChildGraceSeconds};
+  shellRunning_ = true;
+  UpdateDefer();
+  const int failure = RunShellChild(shell, prompt != nullptr ? prompt : "$P$G", watch);
+  shellRunning_ = false;
+  UpdateDefer();
+  if (ending != 0) End(ending);
   if (wasUp) TakeTerminal();
   return failure == 0 ? 0 : err::OutOfMemory;
 }
@@ -466,16 +498,34 @@ std::string LinuxPlatform::SerialRead(int count) {
   return serial_.Read(count);
 }
 
-int LinuxPlatform::PrinterWrite(const std::string& bytes) {
+bool LinuxPlatform::PrinterWait(std::span<pollfd> fds, double seconds) {
+  std::vector<pollfd> all(fds.begin(), fds.end());
+  all.push_back({signals::WakeFd(), POLLIN, 0});
+  all.push_back({term_.InputFd(), POLLIN, 0});
+  poll(all.data(), all.size(), PollMilliseconds(WaitLength(seconds)));
+  for (size_t i = 0; i < fds.size(); ++i) fds[i].revents = all[i].revents;
+  const short tty = all.back().revents;
+  if (tty & (POLLHUP | POLLERR | POLLNVAL)) End(SIGHUP);
+  if (TakeInput()) return true;
+  // Part of a key sequence: rest a moment rather than ask again at once.
+  if (tty & POLLIN) Rest(0.01);
+  return false;
+}
+
+int LinuxPlatform::PrinterWrite(const std::string& bytes, const PrinterCancel& cancel) {
   // The screen that goes with the job (its printing window) is on the terminal
   // before a printer that stalls can hold the program up.
   Present();
-  return printer_.Write(bytes, PrinterTargetFrom(std::getenv("KORVA_PRINTER")));
+  return printer_.Write(bytes, PrinterTargetFrom(std::getenv("KORVA_PRINTER")), cancel);
 }
 
-int LinuxPlatform::PrinterEnd() {
+int LinuxPlatform::PrinterEnd(const PrinterCancel& cancel) {
   Present();
-  return printer_.End();
+  const int result = printer_.End(cancel);
+  // A printer command may have written to the terminal (lp asking for a
+  // password): the next screen covers all of it.
+  term_.Repaint();
+  return result;
 }
 
 }  // namespace

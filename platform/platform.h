@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -88,6 +89,13 @@ struct Tone {
   double hz;
   double seconds;
 };
+
+// Asked while the printer is slow to take a job or to finish it, each time
+// input has arrived: true when the user wants the job ended.
+using PrinterCancel = std::function<bool()>;
+// What the printer calls return when `cancel` ended the job: its command is
+// ended and the channel closed. No error number: the user asked for it.
+constexpr int kPrinterCanceled = -1;
 
 class Platform {
  public:
@@ -178,8 +186,9 @@ class Platform {
 
   // --- Command shell -----------------------------------------------------
   // Runs the user's command shell interactively, with the terminal given back
-  // in its normal modes, and returns when the shell ends: 0, or 7 when it could
-  // not be started. The screen comes back whole at the next wait.
+  // in its normal modes and its screen cleared, and returns when the shell
+  // ends: 0, or 7 when it could not be started. The screen comes back whole at
+  // the next wait, at the terminal's size as it is then.
   virtual int RunShell() { return 7; }
 
   // --- Serial line -------------------------------------------------------
@@ -216,15 +225,24 @@ class Platform {
   virtual int SyncDirectory(const std::string& hostDir);
 
   // --- Printer -----------------------------------------------------------
-  // Sends bytes to the printer; a job's first bytes open the channel. Returns 0
-  // or an error number (25 device fault, 27 out of paper, 24 device timeout).
-  virtual int PrinterWrite(const std::string& bytes) {
+  // Sends bytes to the printer; a job's first bytes open the channel. A printer
+  // that takes them slowly is waited for, and `cancel` is asked meanwhile.
+  // Returns 0, an error number (25 device fault, 27 out of paper, 24 device
+  // timeout) or kPrinterCanceled.
+  virtual int PrinterWrite(const std::string& bytes, const PrinterCancel& cancel) {
     (void)bytes;
+    (void)cancel;
     return err::DeviceFault;
   }
-  // Ends the job: the channel closes, so a spooler sees one job per listing.
-  // Returns 0 or an error number (25 for a printer command that failed).
-  virtual int PrinterEnd() { return 0; }
+  // Ends the job: the channel closes, so a spooler sees one job per listing,
+  // and a printer command is waited for until it ends (`cancel` asked
+  // meanwhile). The screen is drawn whole at the next wait, over anything the
+  // command wrote to the terminal. Returns 0, an error number (25 for a printer
+  // command that failed or left some of the job unread) or kPrinterCanceled.
+  virtual int PrinterEnd(const PrinterCancel& cancel) {
+    (void)cancel;
+    return 0;
+  }
 };
 
 // Ends the program through the platform; for callers that must not go on.

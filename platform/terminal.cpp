@@ -276,11 +276,14 @@ void Terminal::StartMouse() {
 }
 
 void Terminal::Resume() {
+  up_ = true;
+  // The terminal may have been resized while another program had it: the
+  // size change was signalled to that program's process group, not to ours.
+  FollowSize();
   // The first update after endwin restores the program's modes, the
   // alternate screen and ncurses' own mouse mode.
   clearok(curscr, TRUE);
   doupdate();
-  up_ = true;
   if (motion_) Send(kMotionOn);
   ArmCrashRestore();
   redrawAll_ = true;
@@ -302,6 +305,18 @@ void Terminal::Retake() {
   if (!up_) return;
   GiveBack();
   Resume();
+}
+
+void Terminal::Repaint() {
+  if (!up_) return;
+  redrawAll_ = true;
+  clearok(curscr, TRUE);
+}
+
+void Terminal::ClearGivenBack() {
+  if (!created_ || up_) return;
+  const char* clear = tigetstr("clear");
+  if (Usable(clear)) Send(clear);
 }
 
 bool Terminal::FollowSize() {

@@ -42,6 +42,12 @@ class Terminal {
   // sent anew and the next Show draws the whole screen (after a stop, when
   // the shell may have changed both).
   void Retake();
+  // The next Show clears the terminal and draws the whole screen, over what
+  // another program wrote to the terminal meanwhile.
+  void Repaint();
+  // Clears the normal screen, while the terminal is given back: the command
+  // shell starts on an empty screen.
+  void ClearGivenBack();
 
   // Draws what changed in the screen since the last call (everything after a
   // size change or a return from GiveBack); a terminal smaller than 80 x 25

@@ -73,7 +73,7 @@ void ReadMore(LogFile& f) {
 // The next line without its end (CR LF, or a lone CR or LF), at most
 // kLongestLine of it. Every byte is looked at once, and while a line goes on
 // past one read the abort key is looked for.
-LineRead ReadLogLine(Ui& ui, LogFile& f, std::string& line) {
+LineRead ReadLogLine(Ui& ui, const PrinterState& printer, LogFile& f, std::string& line) {
   for (int reads = 0;; ++reads) {
     const size_t end = f.buffer.find_first_of("\r\n", std::max(f.pos, f.scanned));
     const bool crMayPair =
@@ -92,7 +92,7 @@ LineRead ReadLogLine(Ui& ui, LogFile& f, std::string& line) {
       return LineRead::Line;
     }
     f.scanned = crMayPair ? end : f.buffer.size();
-    if (reads > 0 && AbortRequested(ui)) return LineRead::Aborted;
+    if (reads > 0 && AbortRequested(ui, printer)) return LineRead::Aborted;
     ReadMore(f);
   }
 }
@@ -205,14 +205,16 @@ bool NextPage(LogListing& l) {
 
 // Skips the file's heading and, with a FROM date, every line before the first
 // call on or after it.
-LineRead FirstLineToList(Ui& ui, LogFile& log, const std::string& from, std::string& line) {
+LineRead FirstLineToList(Ui& ui, const PrinterState& printer, LogFile& log, const std::string& from,
+                         std::string& line) {
   for (int i = 0; i < kLogHeadingLines; ++i) {
-    if (LineRead r = ReadLogLine(ui, log, line); r != LineRead::Line) return r;
+    if (LineRead r = ReadLogLine(ui, printer, log, line); r != LineRead::Line) return r;
   }
-  LineRead have = ReadLogLine(ui, log, line);
+  LineRead have = ReadLogLine(ui, printer, log, line);
   if (from.empty()) return have;
   const std::string fromKey = DateKey(from);
-  while (have == LineRead::Line && LineKey(line) < fromKey) have = ReadLogLine(ui, log, line);
+  while (have == LineRead::Line && LineKey(line) < fromKey)
+    have = ReadLogLine(ui, printer, log, line);
   return have;
 }
 
@@ -222,17 +224,17 @@ void ListLog(LogListing& l, LogFile& log) {
   const int pageLength = l.toPrinter ? kPrinterPage : kScreenPage;
   const std::string toKey = DateKey(s.LogTo);
   std::string line;
-  LineRead have = FirstLineToList(ui, log, s.LogFrom, line);
+  LineRead have = FirstLineToList(ui, l.c.state.printer, log, s.LogFrom, line);
   while (have == LineRead::Line) {
     if (!s.LogTo.empty() && LineKey(line) > toKey) break;
     OutputLine(l, line);
     if (PrinterFailed(l)) return;
-    if (AbortRequested(ui)) {
+    if (AbortRequested(ui, l.c.state.printer)) {
       have = LineRead::Aborted;
       break;
     }
     if (l.lines >= pageLength && !NextPage(l)) return;
-    have = ReadLogLine(ui, log, line);
+    have = ReadLogLine(ui, l.c.state.printer, log, line);
   }
   if (have == LineRead::Aborted) {
     l.aborted = true;

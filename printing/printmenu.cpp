@@ -107,7 +107,7 @@ void PrintLongListing(PrintContext& c, PrintMenuState& m) {
       DirectoryHeading(ui, pr, kLongRule);
       lines = 3;
     }
-    if (AbortRequested(ui)) break;
+    if (AbortRequested(ui, pr)) break;
   }
   PrinterFormFeed(ui, pr);
   EndListing(ui, pr, m);
@@ -130,7 +130,7 @@ void PrintShortListing(PrintContext& c, PrintMenuState& m) {
       lines = 3;
     }
     if (ui.trap.ErrCode != 0) break;
-    if (AbortRequested(ui)) break;
+    if (AbortRequested(ui, pr)) break;
   }
   PrinterFormFeed(ui, pr);
   EndListing(ui, pr, m);
@@ -144,7 +144,7 @@ void PrintMailingLabels(PrintContext& c) {
     const DirEntry& e = EntryInNameOrder(c.dir, i);
     PrintAddressLines(ui, pr, e, 1);
     if (ui.trap.ErrCode != 0) break;
-    if (AbortRequested(ui)) {
+    if (AbortRequested(ui, pr)) {
       ShowMainScreen(ui);
       break;
     }
@@ -195,11 +195,12 @@ void ShowPrinterError(Ui& ui) {
   PressAnyKeyBox(ui, "PRINTER ERROR", 3);
 }
 
-bool AbortRequested(Ui& ui) {
+bool AbortRequested(Ui& ui, const PrinterState& printer) {
+  if (printer.canceled) return true;
   int16_t code = 0;
   PollKeyOrButton(ui, code);
   if (code == 0) return false;
-  PressAnyKeyBox(ui, "Printing canceled", 2);
+  ShowPrintingCanceled(ui);
   return true;
 }
 

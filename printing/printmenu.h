@@ -50,9 +50,10 @@ void ShowPrintingWindow(Ui& ui);
 // "PRINTER ERROR" for 3 seconds.
 void ShowPrinterError(Ui& ui);
 
-// After each entry or line of a job: true when a key or a button asks to abort,
-// after "Printing canceled" has been shown.
-bool AbortRequested(Ui& ui);
+// After each entry or line of a job: true when the job was canceled while the
+// printer was slow, or when a key or a button asks to abort now; "Printing
+// canceled" has been shown either way.
+bool AbortRequested(Ui& ui, const PrinterState& printer);
 
 // The last steps of every job: the whole screen the text area again, the main
 // handler, the main screen.

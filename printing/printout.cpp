@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/cp437.h"
+#include "ui/msgbox.h"
 #include "ui/text.h"
+#include "ui/wait.h"
 
 namespace korva {
 
@@ -20,9 +23,30 @@ void BeginJob(Ui& ui, PrinterState& printer) {
   printer.jobStarted = true;
 }
 
+// The abort test of the printing window, asked while the printer is slow.
+PrinterCancel AbortAsked(Ui& ui) {
+  return [&ui] {
+    int16_t code = 0;
+    PollKeyOrButton(ui, code);
+    return code != 0;
+  };
+}
+
+// The printer's answer: a canceled job is shown as such and takes no more bytes.
+void Answer(Ui& ui, PrinterState& printer, int result) {
+  if (result != kPrinterCanceled) {
+    Trap(ui, result);
+    return;
+  }
+  printer.canceled = true;
+  ShowPrintingCanceled(ui);
+}
+
 void Send(Ui& ui, PrinterState& printer, const std::string& bytes) {
   BeginJob(ui, printer);
-  Trap(ui, ui.os.PrinterWrite(bytes));
+  if (printer.canceled) return;
+  const std::string& out = printer.textOnly ? ForTextSpooler(bytes) : bytes;
+  Answer(ui, printer, ui.os.PrinterWrite(out, AbortAsked(ui)));
 }
 
 // A control code and its line end; a text printer gets only the line end.
@@ -85,9 +109,25 @@ void EndPrinterJob(Ui& ui, PrinterState& printer, bool reset) {
     PrinterReset(ui, printer);
     ui.trap.ErrCode = before;
   }
-  Trap(ui, ui.os.PrinterEnd());
+  const bool canceledBefore = printer.canceled;
+  const int result = ui.os.PrinterEnd(AbortAsked(ui));
+  if (!canceledBefore) Answer(ui, printer, result);
   printer.jobStarted = false;
+  printer.canceled = false;
   printer.column = 0;
+}
+
+void ShowPrintingCanceled(Ui& ui) {
+  PressAnyKeyBox(ui, "Printing canceled", 2);
+}
+
+std::string ForTextSpooler(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 4);
+  for (char c : bytes) {
+    out += static_cast<unsigned char>(c) < 32 ? std::string(1, c) : Cp437ToUtf8(std::string(1, c));
+  }
+  return out;
 }
 
 std::string Field33(const std::string& text) {

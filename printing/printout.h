@@ -3,8 +3,14 @@
 // print; form feeds. Failures go through the error trap under the handler in
 // force (the jobs put the printing handler in force first).
 //
-// KORVA_PRINTER_FORMAT=text leaves out the ESC/P control bytes (reset,
-// condensed) and keeps their line ends, so a text spooler prints the same pages.
+// KORVA_PRINTER_FORMAT=text is for spoolers that take plain text: the ESC/P
+// control bytes (reset, condensed) are left out and their line ends kept, form
+// feeds too, and the text goes in UTF-8, so a text spooler prints the same pages
+// with every character of code page 437, box and block characters included.
+//
+// While the printer is slow to take a job or to finish it, the printing
+// window's abort works too: the job's command is ended, "Printing canceled" is
+// shown, and the job sends nothing more.
 #pragma once
 
 #include <string>
@@ -21,6 +27,7 @@ struct PrinterState {
   int column = 0;           // characters printed on the current line
   bool jobStarted = false;  // output was sent (or tried) since the job began
   bool textOnly = false;    // KORVA_PRINTER_FORMAT=text, read when a job starts
+  bool canceled = false;    // the user ended the job while the printer was slow
 };
 
 // Prints `text` and the line end. Bytes below 32 and 127 of the text print as
@@ -36,6 +43,13 @@ void PrinterFormFeed(Ui& ui, PrinterState& printer);
 // then the channel closes. A failure to close (a printer command that failed)
 // is recorded. Does nothing when the job sent nothing.
 void EndPrinterJob(Ui& ui, PrinterState& printer, bool reset);
+
+// "Printing canceled" for 2 seconds.
+void ShowPrintingCanceled(Ui& ui);
+
+// What a text spooler gets for printer bytes: control bytes (line ends, form
+// feeds) as they are, every other code page 437 character in UTF-8.
+std::string ForTextSpooler(const std::string& bytes);
 
 // `text` cut to 33 characters or padded with blanks to 33.
 std::string Field33(const std::string& text);

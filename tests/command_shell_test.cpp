@@ -87,9 +87,23 @@ TEST(ShellPrompt, EverySpellingOfExitButTheCommandItself) {
     EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
   }
   EXPECT_EQ(std::find(names.begin(), names.end(), "exit"), names.end());
-  EXPECT_TRUE(IsBash("/usr/bin/bash"));
-  EXPECT_FALSE(IsBash("/bin/sh"));
-  EXPECT_FALSE(IsBash("/usr/bin/rbash-like"));
+}
+
+TEST(ShellKind, ByNameOrByTheNameOfWhatItLinksTo) {
+  TempDir tmp;
+  std::filesystem::create_symlink("/usr/bin/zsh", tmp / "myshell");
+  std::filesystem::create_symlink("/bin/dash", tmp / "sh");  // a link named sh stays sh
+  const struct {
+    std::string path;
+    ShellKind kind;
+  } cases[] = {
+      {"/usr/bin/bash", ShellKind::Bash}, {"/bin/sh", ShellKind::Posix},
+      {"/bin/dash", ShellKind::Posix},    {"/bin/mksh", ShellKind::Posix},
+      {"/usr/bin/zsh", ShellKind::Zsh},   {"/usr/bin/fish", ShellKind::Fish},
+      {"/bin/tcsh", ShellKind::Other},    {"/usr/bin/rbash-like", ShellKind::Other},
+      {tmp / "myshell", ShellKind::Zsh},  {tmp / "sh", ShellKind::Posix},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShellKindOf(c.path), c.kind) << c.path;
 }
 
 // --- The real shells -----------------------------------------------------------
@@ -106,11 +120,14 @@ void OnInterrupt(int) {
   interruptArrived = 1;
 }
 
+using Variables = std::vector<std::pair<std::string, std::string>>;
+
 // Runs `shell` in a child process whose standard input is `commands` and whose
-// output goes to a file, as the platform runs it. The child holds an open
-// descriptor without close-on-exec, which the shell must not get.
+// output goes to a file, as the platform runs it, with HOME the scratch folder
+// and `env` in the environment. The child holds an open descriptor without
+// close-on-exec, which the shell must not get.
 ShellRun RunRealShell(const std::string& shell, const std::string& commands, TempDir& tmp,
-                      const std::string& prompt = kShellPrompt) {
+                      const std::string& prompt = kShellPrompt, const Variables& env = {}) {
   ShellRun run;
   tmp.Write("commands", commands);
   const std::string out = tmp / "out", result = tmp / "result";
@@ -119,6 +136,8 @@ ShellRun RunRealShell(const std::string& shell, const std::string& commands, Tem
     if (chdir(tmp.path().c_str()) != 0) _exit(2);
     setenv("HOME", tmp.path().c_str(), 1);
     unsetenv("ENV");
+    unsetenv("ZDOTDIR");
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
     const int in = open("commands", O_RDONLY);
     const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     dup2(in, 0);
@@ -155,6 +174,13 @@ class RealShell : public ::testing::TestWithParam<const char*> {
   void SetUp() override {
     if (!std::filesystem::exists(GetParam())) GTEST_SKIP() << GetParam() << " is not installed";
   }
+  std::string Shell() const { return GetParam(); }
+  bool Fish() const { return Shell().ends_with("fish"); }
+  // fish shows no prompt while its input is no terminal, but runs its prompt
+  // function when asked.
+  std::string Prompted(const std::string& commands) const {
+    return (Fish() ? "fish_prompt\n" : "") + commands;
+  }
   TempDir tmp;
 };
 
@@ -162,7 +188,7 @@ TEST_P(RealShell, ShowsTheTwoLinePromptAndEndsOnExitInAnyCase) {
   for (const char* word : {"EXIT", "exit", "Exit"}) {
     SCOPED_TRACE(word);
     const ShellRun run = RunRealShell(
-        GetParam(), std::string("echo ran-a-command\n") + word + "\necho after\n", tmp);
+        Shell(), Prompted(std::string("echo ran-a-command\n") + word + "\necho after\n"), tmp);
     EXPECT_EQ(run.startError, 0);
     const std::string cwd = std::filesystem::canonical(tmp.path()).string();
     EXPECT_NE(run.output.find("\nType EXIT to return to KORVA\n" + cwd + ">"), std::string::npos)
@@ -173,29 +199,113 @@ TEST_P(RealShell, ShowsTheTwoLinePromptAndEndsOnExitInAnyCase) {
 }
 
 TEST_P(RealShell, ShowsThePromptTextAsItIs) {
-  const ShellRun run = RunRealShell(GetParam(), "EXIT\n", tmp, "C:\\`id`$$(id)!!'\"\\n$_");
-  EXPECT_NE(run.output.find("C:\\`id`$(id)!!'\"\\n\n"), std::string::npos) << run.output;
+  const ShellRun run =
+      RunRealShell(Shell(), Prompted("EXIT\n"), tmp, "C:\\`id`$$(id)!!'\"\\n%~%%$_");
+  EXPECT_NE(run.output.find("C:\\`id`$(id)!!'\"\\n%~%%\n"), std::string::npos) << run.output;
 }
 
 TEST_P(RealShell, GetsNoDescriptorOfTheProgramAndLeavesItsSignalsAsTheyWere) {
   // The shell's descriptors, and an interrupt aimed at the program that
   // started it, which ignores it while the shell runs.
-  const ShellRun run =
-      RunRealShell(GetParam(), "ls /proc/$$/fd >fds\nkill -INT $PPID\nEXIT\n", tmp);
+  const bool fish = Fish();
+  const std::string self = fish ? "$fish_pid" : "$$";
+  const std::string parent = fish ? "(ps -o ppid= -p $fish_pid | string trim)" : "$PPID";
+  const ShellRun run = RunRealShell(
+      Shell(), "ls -l /proc/" + self + "/fd >fds\nkill -INT " + parent + "\nEXIT\n", tmp);
   EXPECT_EQ(run.startError, 0);
   std::istringstream fds(tmp.Read("fds"));
   int count = 0;
-  for (int fd; fds >> fd; ++count) {
-    // 0 to 2 are the shell's; a shell keeps private ones of its own from 10 up.
-    EXPECT_TRUE(fd <= 2 || fd >= 10) << "descriptor " << fd << " reached the shell";
+  for (std::string line; std::getline(fds, line);) {
+    const size_t arrow = line.find(" -> ");
+    if (arrow == std::string::npos) continue;
+    ++count;
+    const int fd = std::stoi(line.substr(line.rfind(' ', arrow - 1) + 1));
+    const std::string target = line.substr(arrow + 4);
+    // 0 to 2 are the shell's; a shell keeps private ones of its own (its
+    // folder, an event counter, from 10 up a copy of its input).
+    const bool programs = target == tmp / "commands" || target.starts_with("pipe:");
+    EXPECT_TRUE(fd <= 2 || fd >= 10 || !programs) << "descriptor of the program's: " << line;
   }
   EXPECT_GE(count, 3);
   EXPECT_FALSE(run.interrupted);  // ignored while the shell ran
   EXPECT_TRUE(run.handlerBack);
 }
 
-INSTANTIATE_TEST_SUITE_P(BashAndDash, RealShell, ::testing::Values("/bin/bash", "/bin/dash"),
-                         [](const auto& info) { return std::string(info.param).substr(5); });
+INSTANTIATE_TEST_SUITE_P(EachShell, RealShell,
+                         ::testing::Values("/bin/bash", "/bin/dash", "/usr/bin/zsh",
+                                           "/usr/bin/fish"),
+                         [](const auto& info) {
+                           const std::string path = info.param;
+                           return path.substr(path.rfind('/') + 1);
+                         });
+
+// The user's own start-up files are read before the program's setup, and the
+// variables that carried the setup in are put back as the user had them.
+TEST(RealShellStart, ReadsTheUsersStartUpFilesAndLeavesTheirVariablesAsTheyWere) {
+  struct Case {
+    const char* what;
+    const char* shell;
+    std::vector<std::pair<std::string, std::string>> files;  // in the home folder
+    Variables env;                                           // "~" is the home folder
+    std::string variables;  // the ENV and ZDOTDIR the shell's children see
+  };
+  const std::string rc = "korva_marker=from-user-rc\n";
+  const std::vector<Case> cases = {
+      {"bash", "/bin/bash", {{".bashrc", rc}}, {}, ""},
+      {"dash, ENV with a variable in it",
+       "/bin/dash",
+       {{".shinit", rc}},
+       {{"ENV", "$HOME/.shinit"}},
+       "ENV=$HOME/.shinit\n"},
+      {"dash without ENV", "/bin/dash", {{".shinit", rc}}, {}, ""},
+      {"zsh", "/usr/bin/zsh", {{".zshenv", "korva_env=seen\n"}, {".zshrc", rc}}, {}, ""},
+      {"zsh, ZDOTDIR of the user's",
+       "/usr/bin/zsh",
+       {{"zdot/.zshenv", "korva_env=seen\n"}, {"zdot/.zshrc", rc}},
+       {{"ZDOTDIR", "~/zdot"}},
+       "ZDOTDIR=~/zdot\n"},
+      {"fish",
+       "/usr/bin/fish",
+       {{".config/fish/config.fish", "set -g korva_marker from-user-rc\n"}},
+       {},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!std::filesystem::exists(c.shell)) continue;
+    TempDir tmp;
+    auto home = [&](std::string text) {
+      for (size_t at; (at = text.find('~')) != std::string::npos;) text.replace(at, 1, tmp.path());
+      return text;
+    };
+    for (const auto& [name, text] : c.files) tmp.Write(name, text);
+    Variables env;
+    for (const auto& [name, value] : c.env) env.emplace_back(name, home(value));
+    const bool zsh = std::string(c.shell).ends_with("zsh");
+    const ShellRun run = RunRealShell(c.shell,
+                                      std::string("echo \"marker=[$korva_marker]") +
+                                          (zsh ? " env=[$korva_env]" : "") +
+                                          "\"\nenv | grep -E '^(ENV|ZDOTDIR)=' >variables\nEXIT\n",
+                                      tmp, kShellPrompt, env);
+    const bool read = !std::string(c.what).ends_with("without ENV");
+    EXPECT_NE(run.output.find(read ? "marker=[from-user-rc]" : "marker=[]"), std::string::npos)
+        << run.output;
+    if (zsh) {
+      EXPECT_NE(run.output.find("env=[seen]"), std::string::npos) << run.output;
+    }
+    EXPECT_EQ(tmp.Read("variables"), home(c.variables));
+  }
+}
+
+TEST(RealShellStart, AShellItCannotSetUpStillRunsAndReturnsOnExit) {
+  TempDir tmp;
+  std::filesystem::copy_file("/bin/dash", tmp / "othersh");  // a name the program does not know
+  std::filesystem::permissions(tmp / "othersh", std::filesystem::perms::owner_all);
+  const ShellRun run = RunRealShell(tmp / "othersh", "echo ran-a-command\nexit\necho after\n", tmp);
+  EXPECT_EQ(run.startError, 0);
+  EXPECT_NE(run.output.find("ran-a-command"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("after"), std::string::npos) << run.output;
+}
 
 TEST(RealShellStart, AMissingShellIsReported) {
   EXPECT_EQ(RunShellChild("/nonexistent/shell", "$P$G"), ENOENT);

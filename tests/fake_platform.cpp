@@ -310,24 +310,47 @@ int FakePlatform::AppendFile(const std::string& hostPath, const std::string& byt
   return AppendHostFile(hostPath, bytes, create, WriteStopFor(hostPath));
 }
 
-int FakePlatform::PrinterWrite(const std::string& bytes) {
+bool FakePlatform::PrinterBusy(double seconds, const PrinterCancel& cancel) {
+  if (seconds <= 0) return false;  // a printer that is not slow never waits
+  const double end = now_ + seconds;
+  for (;;) {
+    double step = end - now_;
+    if (!script_.empty() && script_.front().after) {
+      step = std::min(step, lastDelivery_ + *script_.front().after - now_);
+    }
+    Advance(std::max(step, 0.0));
+    if (DeliverDue(WaitKind::Timed) && cancel && cancel()) {
+      ++printCancels;
+      CloseJob();
+      return true;
+    }
+    if (now_ >= end) return false;
+  }
+}
+
+void FakePlatform::CloseJob() {
+  printJobOpen = false;
+  printJobs.push_back(printing);
+  printing.clear();
+}
+
+int FakePlatform::PrinterWrite(const std::string& bytes, const PrinterCancel& cancel) {
   if (!printJobOpen) {
     printJobOpen = true;
     printing.clear();
     jobStartScreens.push_back(screen.image);
   }
-  Advance(printerSecondsPerWrite);
+  if (PrinterBusy(printerSecondsPerWrite, cancel)) return kPrinterCanceled;
   if (printerWritesBeforeFailure == 0) return printerFailure;
   if (printerWritesBeforeFailure > 0) --printerWritesBeforeFailure;
   printing += bytes;
   return 0;
 }
 
-int FakePlatform::PrinterEnd() {
+int FakePlatform::PrinterEnd(const PrinterCancel& cancel) {
   if (!printJobOpen) return 0;
-  printJobOpen = false;
-  printJobs.push_back(printing);
-  printing.clear();
+  if (PrinterBusy(printerSecondsToEnd, cancel)) return kPrinterCanceled;
+  CloseJob();
   return printerEndFailure;
 }
 

@@ -148,7 +148,12 @@ class FakePlatform : public Platform {
   int printerWritesBeforeFailure = -1;       // writes that succeed, then every one fails; -1 none
   int printerFailure = 25;                   // what a failing write returns
   int printerEndFailure = 0;                 // what ending a job returns (a failed command)
-  double printerSecondsPerWrite = 0;         // a slow printer: each write takes this long
+  // A slow printer: each write takes this long, and the end of each job (a
+  // command finishing) this long. Timed events fall due meanwhile, and input
+  // among them asks the program whether to cancel the job.
+  double printerSecondsPerWrite = 0;
+  double printerSecondsToEnd = 0;
+  int printCancels = 0;  // jobs the program canceled (their bytes so far are in printJobs)
 
   int shellResult = 0;            // what RunShell reports
   int shellRuns = 0;              // how often the shell was started
@@ -184,8 +189,8 @@ class FakePlatform : public Platform {
   int SyncDirectory(const std::string& hostDir) override;
   int AppendFile(const std::string& hostPath, const std::string& bytes, bool create) override;
   WriteStop* WriteStopFor(const std::string& hostPath) override;
-  int PrinterWrite(const std::string& bytes) override;
-  int PrinterEnd() override;
+  int PrinterWrite(const std::string& bytes, const PrinterCancel& cancel) override;
+  int PrinterEnd(const PrinterCancel& cancel) override;
 
  private:
   enum class EventType { Key, Burst, Move, Press, Release, Resize, Check };
@@ -208,6 +213,9 @@ class FakePlatform : public Platform {
   bool DeliverDue(WaitKind kind);
   // Records a file operation; its fault's error number, or 0 to carry it out.
   int FileOp(const std::string& op);
+  // The printer takes `seconds`; true when `cancel` ended the job meanwhile.
+  bool PrinterBusy(double seconds, const PrinterCancel& cancel);
+  void CloseJob();
 
   std::deque<Event> script_;
   std::optional<double> pendingAfter_;

@@ -91,32 +91,61 @@ TEST_F(PrintJobs, AfterAJobTheMenuHighlightsItAgain) {
   EXPECT_EQ(afterEsc, "CANCEL");
 }
 
-// A slow printer takes ten seconds a write: reset and heading 40 s, then an
-// entry every 10 s. The key or click comes while Baker prints.
-TEST_F(PrintJobs, AKeyOrAButtonAbortsAfterTheEntryBeingPrinted) {
-  for (bool mouse : {false, true}) {
-    SCOPED_TRACE(mouse ? "button" : "key");
+// The abort of the printing window: between entries, while a slow printer
+// takes a write (ten seconds each: reset and heading 40 s, then an entry every
+// 10 s, so that Baker is being written at 55 s), and while the job's command
+// takes its time to finish. A slow printer is no error.
+TEST_F(PrintJobs, AKeyOrAButtonAbortsBetweenEntriesAndWhileThePrinterIsSlow) {
+  struct Case {
+    const char* what;
+    double perWrite, toEnd;
+    double keyAfter;  // -1: no key
+    bool click;
+    int cancels;          // jobs the printer was told to cancel
+    const char* printed;  // the last entry the printer got
+    bool closed;          // the job ends with the closing form feed and reset
+  };
+  const std::vector<Case> cases = {
+      {"between entries", 0, 0, 0, false, 0, "Adams, jo", true},
+      {"a key while a write waits", 10, 0, 55, false, 1, "Adams, jo", false},
+      {"a button while a write waits", 10, 0, 55, true, 1, "Adams, jo", false},
+      {"a key while the command finishes", 0, 60, 10, false, 1, "Clark, eve", true},
+      {"no key: slow, and no error", 10, 60, -1, false, 0, "Clark, eve", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     os.printJobs.clear();
-    os.printerSecondsPerWrite = 10;
-    bool canceled = false;
-    os.onWait = [&] { canceled |= os.Contains("Printing canceled"); };
+    os.printCancels = 0;
+    os.printerSecondsPerWrite = c.perWrite;
+    os.printerSecondsToEnd = c.toEnd;
+    bool canceled = false, error = false;
+    os.onWait = [&] {
+      canceled |= os.Contains("Printing canceled");
+      error |= os.Contains("PRINTER ERROR");
+    };
+    std::string highlight;
     OpenPrintMenu();
     os.Key('D').Key(key::Enter);
-    if (mouse) {
-      os.After(55).Click(kLeftButton, 20, 20);
-    } else {
-      os.After(55).Key('x');
-    }
+    if (c.keyAfter >= 0 && c.click) os.After(c.keyAfter).Click(kLeftButton, 20, 20);
+    if (c.keyAfter >= 0 && !c.click) os.After(c.keyAfter).Key('x');
+    os.Then([&] { highlight = BarHighlight(); });
     LeavePrintMenu();
     ASSERT_EQ(RunWith(testing::DirectoryOf(kThree)), Ending::ScriptEnded);
     os.onWait = nullptr;
     EXPECT_TRUE(os.ScriptDone());
-    EXPECT_TRUE(canceled);
+    EXPECT_EQ(canceled, c.keyAfter >= 0);
+    EXPECT_FALSE(error);
+    EXPECT_EQ(highlight, "DIRECTORY_SHORT");
+    EXPECT_EQ(os.printCancels, c.cancels);
     ASSERT_EQ(os.printJobs.size(), 1u);
     const std::string& out = os.printJobs[0];
-    EXPECT_NE(out.find("Baker, tom"), std::string::npos);
-    EXPECT_EQ(out.find("Clark, eve"), std::string::npos);
-    EXPECT_TRUE(out.ends_with("\x0c\r\n\x1b@\r\n"));  // the closing form feed and reset
+    const char* names[] = {"Adams, jo", "Baker, tom", "Clark, eve"};
+    bool past = false;
+    for (const char* name : names) {
+      EXPECT_EQ(out.find(name) != std::string::npos, !past) << name;
+      past |= std::string(name) == c.printed;
+    }
+    EXPECT_EQ(out.ends_with("\x0c\r\n\x1b@\r\n"), c.closed);
   }
 }
 
@@ -193,6 +222,37 @@ TEST_F(PrintJobs, TextFormatLeavesOutTheControlCodesButKeepsThePages) {
   }
   ASSERT_EQ(os.printJobs.size(), 1u);
   EXPECT_EQ(os.printJobs[0], expected);
+}
+
+// A text spooler refuses bytes that are no UTF-8: every character of code page
+// 437 goes in UTF-8, lines keep their widths in characters.
+TEST_F(PrintJobs, TextFormatSendsUtf8) {
+  os.env["KORVA_PRINTER_FORMAT"] = "text";
+  OpenPrintMenu();
+  os.Keys({'D', key::Enter});
+  LeavePrintMenu();
+  ASSERT_EQ(RunWith(testing::DirectoryOf({{"M\x81ller \xC4\xDB\xB0 \xE1", "", "", "", "555", ""}})),
+            Ending::ScriptEnded);
+  ASSERT_EQ(os.printJobs.size(), 1u);
+  const std::string name = "M\u00fcller \u2500\u2588\u2591 \u00df";
+  EXPECT_NE(os.printJobs[0].find(name + std::string(32 - 12, ' ') + " 555\r\n"), std::string::npos)
+      << os.printJobs[0];
+  EXPECT_TRUE(os.printJobs[0].ends_with("\x0c\r\n\r\n"));  // the form feed, the reset's line end
+}
+
+TEST(PrinterOutput, ATextSpoolerGetsUtf8AndTheControlBytesAsTheyAre) {
+  const struct {
+    std::string bytes, text;
+  } cases[] = {
+      {"Adams\r\n", "Adams\r\n"},
+      {"\x81\x94\x9a\xe1", "\u00fc\u00f6\u00dc\u00df"},
+      {"\xc9\xcd\xbb\xb3\xc4\xdb\xdc\xb0\xb1\xb2",
+       "\u2554\u2550\u2557\u2502\u2500\u2588\u2584\u2591"
+       "\u2592\u2593"},
+      {"\x0c\r\n", "\x0c\r\n"},
+      {"\xff", "\u00a0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ForTextSpooler(c.bytes), c.text);
 }
 
 TEST_F(PrintJobs, ControlBytesOfAnEntryPrintAsBlanks) {

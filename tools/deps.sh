@@ -7,7 +7,9 @@ packages=(cmake ninja-build g++ pkg-config libncurses-dev ncurses-base ncurses-t
           libunistring-dev radicale vdirsyncer curl
           # the package and its checks: dpkg-shlibdeps and file for cpack,
           # lintian, hardening-check (devscripts), desktop-file-validate
-          dpkg-dev file lintian devscripts desktop-file-utils)
+          dpkg-dev file lintian devscripts desktop-file-utils
+          # the printing test's own CUPS scheduler; the shells the command shell is tried with
+          cups cups-client cups-filters dash zsh fish)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

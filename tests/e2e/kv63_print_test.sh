@@ -3,29 +3,21 @@
 # exact ESC/P bytes; the call log on the screen meanwhile), as a command that
 # records its input and its words (one run per listing, its own output kept off
 # the screen), a slow command (the printing window stays up while it works),
-# and a failing one ("PRINTER ERROR", and the program goes on).
+# a failing one ("PRINTER ERROR", and the program goes on), a slow one aborted
+# (it and what it started end), one that writes to the terminal (the screen
+# drawn again whole), a device that is not there (never made), and ending
+# signals while a command runs (it ends with kv63).
 source "$(dirname "$0")/lib.sh"
 
 mkdir -p "$work/dir"
 cp "$bin/../sample/SAMPLE.DIR" "$work/dir/"
 
-# From the main menu to the print menu.
-open_print_menu() {
-  keys End Up Enter
-  expect_screen "CALENDAR  PRINT  SHELL CANCEL"
-  keys Right Enter
-  expect_screen "CANCEL  DIRECTORY_LONG  DIRECTORY_SHORT  MAILING_LABELS  LOG"
-}
-# Print menu: CANCEL; main menu: QUIT THIS PROGRAM.
-quit_from_print_menu() {
-  keys Escape
-  expect_row 8 "Cancel and return to main menu"
-  keys Enter
-  expect_screen "Select a Function"
-  keys Escape
-  expect_highlight "QUIT THIS PROGRAM"
-  keys Enter
-  expect_ended 0
+# kv63 with KORVA_PRINTER set to $1, the short listing started.
+start_short_listing() {
+  env_extra="KORVA_PRINTER='$1'" start_kv63 /STANDALONE SAMPLE
+  timeout=15 expect_screen "Select a Function"
+  open_print_menu
+  keys Right Enter # DIRECTORY_SHORT
 }
 ends_with_reset() { [ -s "$1" ] && tail -c 4 "$1" | cmp -s - <(printf '\x1b@\r\n'); }
 runs_are() { [ "$(cat "$work/runs" 2>/dev/null | wc -l)" = "$1" ]; }
@@ -84,10 +76,7 @@ expect_gone "Printing....press any key or button to abort"
 quit_from_print_menu
 
 # --- A slow command: the printing window is up while it works -----------------
-env_extra="KORVA_PRINTER='|sleep 3; cat >$work/slow'" start_kv63 /STANDALONE SAMPLE
-timeout=15 expect_screen "Select a Function"
-open_print_menu
-keys Right Enter # DIRECTORY_SHORT
+start_short_listing "|sleep 3; cat >$work/slow"
 expect_screen "Printing....press any key or button to abort"
 timeout=15 expect_gone "Printing....press any key or button to abort"
 [ -s "$work/slow" ] || fail "the slow command got nothing"
@@ -101,5 +90,47 @@ keys Enter
 expect_screen "PRINTER ERROR"
 expect_screen "CANCEL  DIRECTORY_LONG"
 quit_from_print_menu
+
+# --- A slow command aborted while it finishes: it and what it started end -----
+rm -f "$work/cmd.pid" "$work/bg.pid"
+start_short_listing "|echo \$\$ >$work/cmd.pid; sleep 300 & echo \$! >$work/bg.pid; cat >/dev/null; wait"
+eventually test -s "$work/bg.pid" || fail "the slow command did not start"
+expect_screen "Printing....press any key or button to abort"
+keys x
+expect_screen "Printing canceled"
+expect_screen "CANCEL  DIRECTORY_LONG"
+eventually gone "$work/cmd.pid" || fail "the aborted command still runs"
+eventually gone "$work/bg.pid" || fail "what the aborted command started still runs"
+if grep -qaF "PRINTER ERROR" "$work/out.log"; then fail "an abort showed PRINTER ERROR"; fi
+quit_from_print_menu
+
+# --- A command that writes to the terminal: the screen is drawn again whole ---
+start_short_listing '|cat >/dev/null; printf "Password for root on localhost? " >/dev/tty'
+eventually grep -qaF "Password for root" "$work/out.log" || fail "the command wrote nothing"
+expect_screen "CANCEL  DIRECTORY_LONG"
+expect_gone "Password for root"
+quit_from_print_menu
+
+# --- A device that is not there (an unplugged printer): PRINTER ERROR, nothing made
+missing="/dev/korva-no-such-lp-$$"
+env_extra="KORVA_PRINTER=$missing" start_kv63 /STANDALONE SAMPLE
+timeout=15 expect_screen "Select a Function"
+open_print_menu
+keys Enter
+expect_screen "PRINTER ERROR"
+expect_screen "CANCEL  DIRECTORY_LONG"
+[ ! -e "$missing" ] || { fail "the printer path $missing was made"; rm -f "$missing"; }
+quit_from_print_menu
+
+# --- An ending signal while a printer command runs: the command ends too ---------
+for sig in TERM HUP INT; do
+  rm -f "$work/cmd.pid"
+  start_short_listing "|echo \$\$ >$work/cmd.pid; trap \"\" TERM HUP INT QUIT; cat >/dev/null; sleep 300"
+  eventually test -s "$work/cmd.pid" || fail "$sig: the printer command did not start"
+  expect_screen "Printing....press any key or button to abort"
+  kill -"$sig" "$(cat "$work/pid")"
+  expect_ended $((128 + $(kill -l "$sig")))
+  eventually gone "$work/cmd.pid" || fail "$sig: the printer command outlived kv63"
+done
 
 finish

@@ -80,3 +80,30 @@ start_modem() {
   for ((i = 0; i < 100; i++)); do [ -e "$work/modem" ] && break; sleep 0.05; done
   export KORVA_COM1="$work/modem"
 }
+
+# From the main menu to the print menu.
+open_print_menu() {
+  keys End Up Enter
+  expect_screen "CALENDAR  PRINT  SHELL CANCEL"
+  keys Right Enter
+  expect_screen "CANCEL  DIRECTORY_LONG  DIRECTORY_SHORT  MAILING_LABELS  LOG"
+}
+# Print menu: CANCEL; main menu: QUIT THIS PROGRAM.
+quit_from_print_menu() {
+  keys Escape
+  expect_row 8 "Cancel and return to main menu"
+  keys Enter
+  expect_screen "Select a Function"
+  keys Escape
+  expect_highlight "QUIT THIS PROGRAM"
+  keys Enter
+  expect_ended 0
+}
+
+# Whether the process whose id is in the file has ended (a zombie has: not
+# every init reaps).
+gone() {
+  local stat
+  stat=$(cat "/proc/$(cat "$1")/stat" 2>/dev/null) || return 0
+  [[ "${stat##*) }" == [ZX]* ]]
+}
