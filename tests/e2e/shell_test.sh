@@ -33,8 +33,11 @@ for shell in /bin/bash /bin/dash; do
     eventually test -s "$work/fds" || fail "$shell: the descriptor list was not written"
     cmp -s "$work/stty.before" "$work/stty.shell" ||
       fail "$shell: terminal settings in the shell differ: $(diff "$work/stty.before" "$work/stty.shell" | head -5)"
-    if grep -qE "SAMPLE.DIR|$modem_device" "$work/fds"; then
-      fail "$shell: the shell holds a descriptor of the program: $(grep -E "SAMPLE.DIR|$modem_device" "$work/fds")"
+    # Whole names at the line's end: the modem's /dev/pts/1 is no prefix of
+    # the pane's /dev/pts/11.
+    held="-> (.*/SAMPLE\.DIR|$modem_device)\$"
+    if grep -qE "$held" "$work/fds"; then
+      fail "$shell: the shell holds a descriptor of the program: $(grep -E "$held" "$work/fds")"
     fi
   done
   keys q
