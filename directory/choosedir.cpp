@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/text.h"
 #include "platform/files.h"
 #include "ui/beeps.h"
 #include "ui/console.h"
@@ -10,7 +11,6 @@
 #include "ui/makewind.h"
 #include "ui/popdir.h"
 #include "ui/poplist.h"
-#include "ui/text.h"
 #include "ui/title.h"
 #include "ui/wait.h"
 

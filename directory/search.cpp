@@ -6,12 +6,12 @@
 #include <array>
 #include <cstring>
 
+#include "base/text.h"
 #include "platform/upper.h"
 #include "ui/beeps.h"
 #include "ui/console.h"
 #include "ui/editline.h"
 #include "ui/makewind.h"
-#include "ui/text.h"
 #include "ui/wait.h"
 
 namespace korva {

@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "base/text.h"
 #include "modem/prefixes.h"
 #include "printing/label.h"
 #include "printing/printlog.h"
@@ -13,7 +14,6 @@
 #include "ui/makewind.h"
 #include "ui/menu123.h"
 #include "ui/msgbox.h"
-#include "ui/text.h"
 #include "ui/title.h"
 #include "ui/wait.h"
 

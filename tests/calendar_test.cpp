@@ -6,8 +6,8 @@
 
 #include <chrono>
 
+#include "base/text.h"
 #include "tests/ui_fixture.h"
-#include "ui/text.h"
 #include "ui/wait.h"
 #include "utilities/keycal.h"
 

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/text.h"
 #include "calls/delay.h"
 #include "ui/beeps.h"
 #include "ui/makewind.h"
-#include "ui/text.h"
 #include "ui/wait.h"
 
 namespace korva {

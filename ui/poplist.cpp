@@ -12,13 +12,13 @@
 #include <optional>
 #include <string_view>
 
+#include "base/setquad.h"
+#include "base/text.h"
 #include "calls/clock.h"
 #include "calls/delay.h"
 #include "ui/beeps.h"
 #include "ui/console.h"
 #include "ui/makewind.h"
-#include "ui/setquad.h"
-#include "ui/text.h"
 #include "ui/wait.h"
 
 namespace korva {

@@ -8,11 +8,11 @@
 #include <array>
 #include <cstdlib>
 
+#include "base/setquad.h"
+#include "base/text.h"
 #include "calls/delay.h"
 #include "ui/console.h"
 #include "ui/makewind.h"
-#include "ui/setquad.h"
-#include "ui/text.h"
 #include "ui/wait.h"
 
 namespace korva {

@@ -19,7 +19,7 @@ project_includes() {
 allowed_in_base() {
   local header=$1 unit
   case "$header" in
-    platform/* | ui/*) return 0 ;;
+    platform/* | base/* | ui/*) return 0 ;;
   esac
   for unit in "${base_units[@]}"; do
     [[ "$header" == "$unit.h" ]] && return 0
@@ -42,7 +42,7 @@ check() {
 }
 
 for file in platform/*.h platform/*.cpp; do check "$file" platform; done
-for file in ui/*.h ui/*.cpp; do check "$file" base; done
+for file in base/*.h base/*.cpp ui/*.h ui/*.cpp; do check "$file" base; done
 # The launcher stands on the base layer alone.
 for file in launcher/*.h launcher/*.cpp; do check "$file" launcher; done
 for unit in "${base_units[@]}"; do

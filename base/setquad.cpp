@@ -1,4 +1,4 @@
-#include "ui/setquad.h"
+#include "base/setquad.h"
 
 namespace korva {
 
