@@ -9,8 +9,8 @@
 #include <array>
 #include <cmath>
 
-#include "calls/clock.h"
 #include "ui/beeps.h"
+#include "ui/clock.h"
 #include "ui/console.h"
 #include "ui/makewind.h"
 #include "ui/menu123.h"

@@ -10,12 +10,12 @@
 
 #include "base/comline.h"
 #include "base/text.h"
-#include "calls/delay.h"
 #include "directory/choosedir.h"
 #include "directory/loaddir.h"
 #include "platform/errors.h"
 #include "setup/config.h"
 #include "ui/console.h"
+#include "ui/delay.h"
 #include "ui/title.h"
 #include "ui/wait.h"
 

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <optional>
 
-#include "calls/clock.h"
-#include "calls/delay.h"
 #include "modem/prefixes.h"
 #include "ui/beeps.h"
+#include "ui/clock.h"
 #include "ui/console.h"
+#include "ui/delay.h"
 #include "ui/makewind.h"
 #include "ui/title.h"
 #include "ui/wait.h"

@@ -8,9 +8,9 @@
 #include <array>
 #include <vector>
 
-#include "calls/clock.h"
 #include "platform/files.h"
 #include "ui/beeps.h"
+#include "ui/clock.h"
 #include "ui/console.h"
 #include "ui/editline.h"
 #include "ui/makewind.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/text.h"
-#include "calls/delay.h"
 #include "ui/beeps.h"
+#include "ui/delay.h"
 #include "ui/makewind.h"
 #include "ui/wait.h"
 

@@ -14,10 +14,10 @@
 
 #include "base/setquad.h"
 #include "base/text.h"
-#include "calls/clock.h"
-#include "calls/delay.h"
 #include "ui/beeps.h"
+#include "ui/clock.h"
 #include "ui/console.h"
+#include "ui/delay.h"
 #include "ui/makewind.h"
 #include "ui/wait.h"
 

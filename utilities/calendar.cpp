@@ -10,8 +10,8 @@
 
 #include "base/setquad.h"
 #include "base/text.h"
-#include "calls/delay.h"
 #include "ui/console.h"
+#include "ui/delay.h"
 #include "ui/makewind.h"
 #include "ui/wait.h"
 

@@ -3,10 +3,10 @@
 #include <array>
 #include <cstdlib>
 
-#include "calls/clock.h"
-#include "calls/delay.h"
 #include "ui/beeps.h"
+#include "ui/clock.h"
 #include "ui/console.h"
+#include "ui/delay.h"
 #include "ui/makewind.h"
 #include "ui/title.h"
 #include "ui/wait.h"
