@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "base/searchlist.h"
+#include "base/programsearch.h"
 #include "platform/platform.h"
 
 namespace korva {

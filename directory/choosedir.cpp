@@ -8,11 +8,11 @@
 #include "ui/beeps.h"
 #include "ui/console.h"
 #include "ui/editline.h"
-#include "ui/makewind.h"
-#include "ui/popdir.h"
+#include "ui/filelist.h"
 #include "ui/poplist.h"
 #include "ui/title.h"
 #include "ui/wait.h"
+#include "ui/windows.h"
 
 namespace korva {
 

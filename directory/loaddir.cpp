@@ -11,8 +11,8 @@
 #include "platform/memory.h"
 #include "platform/upper.h"
 #include "ui/beeps.h"
-#include "ui/makewind.h"
 #include "ui/msgbox.h"
+#include "ui/windows.h"
 
 namespace korva {
 

@@ -9,7 +9,7 @@
 
 #include "base/errtrap.h"
 #include "base/palette.h"
-#include "base/searchlist.h"
+#include "base/programsearch.h"
 #include "base/settings.h"
 #include "launcher/reveal.h"
 #include "platform/platform.h"

@@ -19,11 +19,11 @@
 #include "ui/beeps.h"
 #include "ui/clock.h"
 #include "ui/console.h"
-#include "ui/makewind.h"
 #include "ui/msgbox.h"
 #include "ui/poplist.h"
 #include "ui/title.h"
 #include "ui/wait.h"
+#include "ui/windows.h"
 #include "utilities/utilmenu.h"
 
 namespace korva {

@@ -12,9 +12,9 @@
 #include "ui/clock.h"
 #include "ui/console.h"
 #include "ui/delay.h"
-#include "ui/makewind.h"
 #include "ui/title.h"
 #include "ui/wait.h"
+#include "ui/windows.h"
 
 namespace korva {
 

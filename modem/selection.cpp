@@ -4,9 +4,9 @@
 #include "modem/prefixes.h"
 #include "ui/console.h"
 #include "ui/editline.h"
-#include "ui/makewind.h"
 #include "ui/msgbox.h"
 #include "ui/title.h"
+#include "ui/windows.h"
 
 namespace korva {
 

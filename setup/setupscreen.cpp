@@ -15,10 +15,10 @@
 #include "ui/beeps.h"
 #include "ui/console.h"
 #include "ui/editline.h"
-#include "ui/makewind.h"
 #include "ui/poplist.h"
 #include "ui/title.h"
 #include "ui/wait.h"
+#include "ui/windows.h"
 
 namespace korva {
 

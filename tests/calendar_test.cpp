@@ -9,7 +9,7 @@
 #include "base/text.h"
 #include "tests/ui_fixture.h"
 #include "ui/wait.h"
-#include "utilities/keycal.h"
+#include "utilities/calendarkeys.h"
 
 namespace korva {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "ui/clock.h"
 #include "ui/console.h"
-#include "ui/makewind.h"
+#include "ui/windows.h"
 
 namespace korva {
 

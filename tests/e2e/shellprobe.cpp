@@ -5,9 +5,9 @@
 #include "base/palette.h"
 #include "platform/files.h"
 #include "platform/linux_platform.h"
-#include "ui/makewind.h"
 #include "ui/title.h"
 #include "ui/wait.h"
+#include "ui/windows.h"
 #include "utilities/commandshell.h"
 
 int main(int argc, char** argv) {

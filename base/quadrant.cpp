@@ -1,4 +1,4 @@
-#include "base/setquad.h"
+#include "base/quadrant.h"
 
 namespace korva {
 

@@ -1,7 +1,7 @@
 // The menu line is written from column 1, so a word's character positions in
 // the written-back choices are its screen columns. `current` is the highlighted
 // word; `shown` the one the last drawing pass highlighted.
-#include "ui/menu123.h"
+#include "ui/barmenu.h"
 
 #include <algorithm>
 #include <vector>
@@ -9,8 +9,8 @@
 #include "base/text.h"
 #include "ui/beeps.h"
 #include "ui/delay.h"
-#include "ui/makewind.h"
 #include "ui/wait.h"
+#include "ui/windows.h"
 
 namespace korva {
 

@@ -1,4 +1,4 @@
-#include "base/searchlist.h"
+#include "base/programsearch.h"
 
 #include "base/token.h"
 #include "platform/files.h"

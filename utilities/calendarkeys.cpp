@@ -1,4 +1,4 @@
-#include "utilities/keycal.h"
+#include "utilities/calendarkeys.h"
 
 #include <array>
 #include <cstdlib>
@@ -7,9 +7,9 @@
 #include "ui/clock.h"
 #include "ui/console.h"
 #include "ui/delay.h"
-#include "ui/makewind.h"
 #include "ui/title.h"
 #include "ui/wait.h"
+#include "ui/windows.h"
 
 namespace korva {
 
