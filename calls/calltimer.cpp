@@ -9,13 +9,13 @@
 #include <array>
 #include <cmath>
 
-#include "calls/clock.h"
+#include "ui/barmenu.h"
 #include "ui/beeps.h"
+#include "ui/clock.h"
 #include "ui/console.h"
-#include "ui/makewind.h"
-#include "ui/menu123.h"
 #include "ui/wait.h"
-#include "utilities/keycal.h"
+#include "ui/windows.h"
+#include "utilities/calendarkeys.h"
 
 namespace korva {
 

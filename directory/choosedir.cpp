@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <array>
 
+#include "base/text.h"
 #include "platform/files.h"
 #include "ui/beeps.h"
 #include "ui/console.h"
 #include "ui/editline.h"
-#include "ui/makewind.h"
-#include "ui/popdir.h"
+#include "ui/filelist.h"
 #include "ui/poplist.h"
-#include "ui/text.h"
 #include "ui/title.h"
 #include "ui/wait.h"
+#include "ui/windows.h"
 
 namespace korva {
 

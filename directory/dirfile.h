@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/programsearch.h"
 #include "platform/files.h"
 #include "platform/memory.h"
-#include "ui/searchlist.h"
 #include "ui/ui.h"
 
 namespace korva {
@@ -146,7 +146,7 @@ bool HoldsIdentification(const Record& header);
 // The first record of a new directory file.
 Record NewHeaderRecord();
 
-// FileExists, shared with the launcher, is in ui/searchlist.h.
+// FileExists, shared with the launcher, is in base/programsearch.h.
 
 // Opens and validates a directory file (the full name with ".DIR"). Returns 0
 // with the file open, record 1 in RecordBuffer and RecordCount set; otherwise

@@ -7,13 +7,13 @@
 
 #include "directory/editentry.h"
 #include "directory/rewrite.h"
+#include "ui/barmenu.h"
 #include "ui/beeps.h"
-#include "ui/makewind.h"
-#include "ui/menu123.h"
 #include "ui/msgbox.h"
 #include "ui/poplist.h"
 #include "ui/title.h"
 #include "ui/wait.h"
+#include "ui/windows.h"
 
 namespace korva {
 

@@ -8,12 +8,12 @@
 #include "directory/loaddir.h"
 #include "directory/rewrite.h"
 #include "platform/errors.h"
+#include "ui/barmenu.h"
 #include "ui/console.h"
 #include "ui/editline.h"
-#include "ui/makewind.h"
-#include "ui/menu123.h"
 #include "ui/msgbox.h"
 #include "ui/title.h"
+#include "ui/windows.h"
 
 namespace korva {
 

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <memory>
 
+#include "base/text.h"
 #include "platform/errors.h"
 #include "platform/memory.h"
 #include "platform/upper.h"
 #include "ui/beeps.h"
-#include "ui/makewind.h"
 #include "ui/msgbox.h"
-#include "ui/text.h"
+#include "ui/windows.h"
 
 namespace korva {
 

@@ -12,9 +12,9 @@
 #include "platform/errors.h"
 #include "ui/beeps.h"
 #include "ui/console.h"
-#include "ui/makewind.h"
 #include "ui/title.h"
 #include "ui/wait.h"
+#include "ui/windows.h"
 
 namespace korva {
 

@@ -6,13 +6,13 @@
 #include <array>
 #include <cstring>
 
+#include "base/text.h"
 #include "platform/upper.h"
 #include "ui/beeps.h"
 #include "ui/console.h"
 #include "ui/editline.h"
-#include "ui/makewind.h"
-#include "ui/text.h"
 #include "ui/wait.h"
+#include "ui/windows.h"
 
 namespace korva {
 

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/errtrap.h"
+#include "base/palette.h"
+#include "base/settings.h"
 #include "fuzz/fuzz_input.h"
-#include "main/errtrap.h"
 #include "modem/dial.h"
-#include "setup/palette.h"
-#include "setup/settings.h"
 #include "tests/fake_modem.h"
 #include "tests/fake_platform.h"
 #include "ui/ui.h"

@@ -4,9 +4,9 @@
 #include <fstream>
 #include <string>
 
+#include "base/screenfile.h"
 #include "fuzz/fuzz_input.h"
 #include "tests/fake_platform.h"
-#include "ui/screenfile.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // korva, the launcher: the title screens, then kv63 in its place.
+#include "base/cmdwords.h"
 #include "launcher/launcher.h"
 #include "launcher/usage.h"
 #include "platform/linux_platform.h"
-#include "ui/cmdwords.h"
 
 int main(int argc, char** argv) {
   std::unique_ptr<korva::Platform> os = korva::MakeLinuxPlatform(argc, argv);

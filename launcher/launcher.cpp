@@ -1,8 +1,8 @@
 #include "launcher/launcher.h"
 
-#include "ui/cmdwords.h"
+#include "base/cmdwords.h"
+#include "base/screenfile.h"
 #include "ui/console.h"
-#include "ui/screenfile.h"
 #include "ui/wait.h"
 
 namespace korva {

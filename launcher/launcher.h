@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/errtrap.h"
+#include "base/palette.h"
+#include "base/programsearch.h"
+#include "base/settings.h"
 #include "launcher/reveal.h"
-#include "main/errtrap.h"
 #include "platform/platform.h"
-#include "setup/palette.h"
-#include "setup/settings.h"
-#include "ui/searchlist.h"
 #include "ui/ui.h"
 
 namespace korva {

@@ -1,8 +1,8 @@
 // kv63, the main program: the phone directory and dialer.
+#include "base/cmdwords.h"
 #include "main/program.h"
 #include "main/usage.h"
 #include "platform/linux_platform.h"
-#include "ui/cmdwords.h"
 
 int main(int argc, char** argv) {
   std::unique_ptr<korva::Platform> os = korva::MakeLinuxPlatform(argc, argv);

@@ -7,7 +7,6 @@
 #include <span>
 
 #include "calls/calltimer.h"
-#include "calls/clock.h"
 #include "directory/choosedir.h"
 #include "directory/dirupdate.h"
 #include "directory/loaddir.h"
@@ -18,12 +17,13 @@
 #include "modem/editprefixes.h"
 #include "setup/setupscreen.h"
 #include "ui/beeps.h"
+#include "ui/clock.h"
 #include "ui/console.h"
-#include "ui/makewind.h"
 #include "ui/msgbox.h"
 #include "ui/poplist.h"
 #include "ui/title.h"
 #include "ui/wait.h"
+#include "ui/windows.h"
 #include "utilities/utilmenu.h"
 
 namespace korva {

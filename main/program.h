@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "base/errtrap.h"
+#include "base/palette.h"
+#include "base/programsearch.h"
+#include "base/settings.h"
 #include "calls/calllog.h"
 #include "directory/dirfile.h"
 #include "directory/search.h"
-#include "main/errtrap.h"
 #include "modem/modem.h"
 #include "modem/selection.h"
 #include "platform/platform.h"
 #include "printing/printmenu.h"
-#include "setup/palette.h"
-#include "setup/settings.h"
-#include "ui/searchlist.h"
 #include "ui/ui.h"
 
 namespace korva {

@@ -8,14 +8,14 @@
 #include <cstdlib>
 #include <new>
 
-#include "calls/delay.h"
+#include "base/comline.h"
+#include "base/text.h"
 #include "directory/choosedir.h"
 #include "directory/loaddir.h"
 #include "platform/errors.h"
 #include "setup/config.h"
-#include "ui/comline.h"
 #include "ui/console.h"
-#include "ui/text.h"
+#include "ui/delay.h"
 #include "ui/title.h"
 #include "ui/wait.h"
 

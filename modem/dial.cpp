@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <optional>
 
-#include "calls/clock.h"
-#include "calls/delay.h"
 #include "modem/prefixes.h"
 #include "ui/beeps.h"
+#include "ui/clock.h"
 #include "ui/console.h"
-#include "ui/makewind.h"
+#include "ui/delay.h"
 #include "ui/title.h"
 #include "ui/wait.h"
+#include "ui/windows.h"
 
 namespace korva {
 

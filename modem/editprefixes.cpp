@@ -3,13 +3,13 @@
 #include <array>
 
 #include "setup/config.h"
+#include "ui/barmenu.h"
 #include "ui/console.h"
 #include "ui/editline.h"
-#include "ui/makewind.h"
-#include "ui/menu123.h"
 #include "ui/poplist.h"
 #include "ui/title.h"
 #include "ui/wait.h"
+#include "ui/windows.h"
 
 namespace korva {
 

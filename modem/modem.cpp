@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "calls/delay.h"
+#include "ui/delay.h"
 #include "ui/wait.h"
 
 namespace korva {

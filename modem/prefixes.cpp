@@ -1,7 +1,7 @@
 #include "modem/prefixes.h"
 
+#include "base/text.h"
 #include "platform/upper.h"
-#include "ui/text.h"
 
 namespace korva {
 

@@ -1,12 +1,12 @@
 #include "modem/selection.h"
 
+#include "base/text.h"
 #include "modem/prefixes.h"
 #include "ui/console.h"
 #include "ui/editline.h"
-#include "ui/makewind.h"
 #include "ui/msgbox.h"
-#include "ui/text.h"
 #include "ui/title.h"
+#include "ui/windows.h"
 
 namespace korva {
 

@@ -1,13 +1,13 @@
 #include "printing/label.h"
 
+#include "base/text.h"
+#include "ui/barmenu.h"
 #include "ui/console.h"
 #include "ui/editline.h"
-#include "ui/makewind.h"
-#include "ui/menu123.h"
 #include "ui/msgbox.h"
-#include "ui/text.h"
 #include "ui/title.h"
 #include "ui/wait.h"
+#include "ui/windows.h"
 
 namespace korva {
 

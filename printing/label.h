@@ -5,9 +5,9 @@
 #include <array>
 #include <string>
 
+#include "base/settings.h"
 #include "directory/dirfile.h"
 #include "printing/printmenu.h"
-#include "setup/settings.h"
 #include "ui/ui.h"
 
 namespace korva {

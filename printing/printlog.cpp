@@ -8,16 +8,16 @@
 #include <array>
 #include <vector>
 
-#include "calls/clock.h"
 #include "platform/files.h"
 #include "ui/beeps.h"
+#include "ui/clock.h"
 #include "ui/console.h"
 #include "ui/editline.h"
-#include "ui/makewind.h"
 #include "ui/msgbox.h"
 #include "ui/poplist.h"
 #include "ui/title.h"
 #include "ui/wait.h"
+#include "ui/windows.h"
 
 namespace korva {
 

@@ -6,16 +6,16 @@
 
 #include <array>
 
+#include "base/text.h"
 #include "modem/prefixes.h"
 #include "printing/label.h"
 #include "printing/printlog.h"
+#include "ui/barmenu.h"
 #include "ui/console.h"
-#include "ui/makewind.h"
-#include "ui/menu123.h"
 #include "ui/msgbox.h"
-#include "ui/text.h"
 #include "ui/title.h"
 #include "ui/wait.h"
+#include "ui/windows.h"
 
 namespace korva {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "platform/cp437.h"
 #include "ui/msgbox.h"
-#include "ui/text.h"
 #include "ui/wait.h"
 
 namespace korva {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/settings.h"
+#include "base/settings.h"
 #include "ui/ui.h"
 
 namespace korva {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "ui/console.h"
-#include "ui/makewind.h"
 #include "ui/title.h"
+#include "ui/windows.h"
 
 namespace korva {
 

@@ -7,18 +7,18 @@
 #include <algorithm>
 #include <array>
 
+#include "base/palette.h"
+#include "base/text.h"
 #include "printing/label.h"
 #include "setup/config.h"
-#include "setup/palette.h"
 #include "setup/proginfo.h"
 #include "ui/beeps.h"
 #include "ui/console.h"
 #include "ui/editline.h"
-#include "ui/makewind.h"
 #include "ui/poplist.h"
-#include "ui/text.h"
 #include "ui/title.h"
 #include "ui/wait.h"
+#include "ui/windows.h"
 
 namespace korva {
 

@@ -6,10 +6,10 @@
 
 #include <chrono>
 
+#include "base/text.h"
 #include "tests/ui_fixture.h"
-#include "ui/text.h"
 #include "ui/wait.h"
-#include "utilities/keycal.h"
+#include "utilities/calendarkeys.h"
 
 namespace korva {
 namespace {

@@ -2,11 +2,11 @@
 // the main menu's search and repeat.
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "directory/loaddir.h"
 #include "directory/search.h"
 #include "tests/program_fixture.h"
 #include "tests/ui_fixture.h"
-#include "ui/text.h"
 
 namespace korva {
 namespace {

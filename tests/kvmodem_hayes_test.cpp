@@ -1,6 +1,4 @@
 // The simulated modem's command interpreter, driven in virtual time.
-#include "tools/kvmodem_hayes.h"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -8,6 +6,7 @@
 #include <string>
 
 #include "tests/test_names.h"
+#include "tools/kvmodem/hayes.h"
 
 namespace kvmodem {
 namespace {

@@ -1,7 +1,7 @@
 // Dial scripts of the simulated modem: reading them and picking the rule.
-#include "tools/kvmodem_rules.h"
-
 #include <gtest/gtest.h>
+
+#include "tools/kvmodem/rules.h"
 
 namespace kvmodem {
 namespace {

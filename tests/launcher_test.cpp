@@ -7,10 +7,10 @@
 
 #include <set>
 
+#include "base/screenfile.h"
 #include "launcher/reveal.h"
 #include "tests/fake_platform.h"
 #include "tests/test_dir.h"
-#include "ui/screenfile.h"
 
 namespace korva {
 namespace {

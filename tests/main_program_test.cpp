@@ -2,12 +2,12 @@
 // highlighting and dispatch, the name list, load errors and quitting.
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "main/quit.h"
 #include "main/startup.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "tests/program_fixture.h"
-#include "ui/text.h"
 
 namespace korva {
 namespace {

@@ -1,10 +1,10 @@
 // File names split into path and name, the size switch, and dial prefixes.
 #include <gtest/gtest.h>
 
+#include "base/comline.h"
 #include "directory/choosedir.h"
 #include "main/startup.h"
 #include "modem/prefixes.h"
-#include "ui/comline.h"
 
 namespace korva {
 namespace {

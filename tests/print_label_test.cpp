@@ -2,10 +2,10 @@
 // and the utilities menu that leads to the print menu.
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "printing/label.h"
 #include "tests/print_test_fixture.h"
 #include "tests/ui_fixture.h"
-#include "ui/text.h"
 
 namespace korva {
 namespace {

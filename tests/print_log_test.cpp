@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "calls/calllog.h"
 #include "printing/printlog.h"
 #include "tests/print_test_fixture.h"
 #include "tests/ui_fixture.h"
-#include "ui/text.h"
 
 namespace korva {
 namespace {

@@ -3,9 +3,9 @@
 // the menu comes back with.
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "printing/printout.h"
 #include "tests/print_test_fixture.h"
-#include "ui/text.h"
 
 namespace korva {
 namespace {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/text.h"
 #include "setup/config.h"
 #include "setup/proginfo.h"
 #include "setup/setupscreen.h"
@@ -12,7 +13,6 @@
 #include "tests/program_fixture.h"
 #include "tests/test_dir.h"
 #include "tests/ui_fixture.h"
-#include "ui/text.h"
 
 namespace korva {
 namespace {

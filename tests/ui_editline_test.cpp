@@ -1,8 +1,8 @@
 #include "tests/ui_fixture.h"
 #include "ui/console.h"
 #include "ui/editline.h"
-#include "ui/makewind.h"
 #include "ui/wait.h"
+#include "ui/windows.h"
 
 namespace korva::testing {
 namespace {

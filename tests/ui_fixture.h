@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "main/errtrap.h"
-#include "setup/palette.h"
-#include "setup/settings.h"
+#include "base/errtrap.h"
+#include "base/palette.h"
+#include "base/settings.h"
 #include "tests/fake_platform.h"
 #include "ui/poplist.h"
 #include "ui/ui.h"

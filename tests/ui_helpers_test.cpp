@@ -1,7 +1,7 @@
+#include "base/comline.h"
+#include "base/token.h"
 #include "tests/ui_fixture.h"
 #include "ui/beeps.h"
-#include "ui/comline.h"
-#include "ui/token.h"
 
 namespace korva::testing {
 namespace {

@@ -1,9 +1,9 @@
 #include <cstdio>
 
+#include "base/quadrant.h"
 #include "tests/ui_fixture.h"
-#include "ui/makewind.h"
 #include "ui/poplist.h"
-#include "ui/setquad.h"
+#include "ui/windows.h"
 
 namespace korva::testing {
 namespace {

@@ -1,5 +1,5 @@
-#include "calls/delay.h"
 #include "tests/ui_fixture.h"
+#include "ui/delay.h"
 #include "ui/wait.h"
 
 namespace korva::testing {

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "calls/clock.h"
+#include "ui/clock.h"
 #include "ui/console.h"
 #include "ui/wait.h"
 

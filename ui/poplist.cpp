@@ -12,14 +12,14 @@
 #include <optional>
 #include <string_view>
 
-#include "calls/clock.h"
-#include "calls/delay.h"
+#include "base/quadrant.h"
+#include "base/text.h"
 #include "ui/beeps.h"
+#include "ui/clock.h"
 #include "ui/console.h"
-#include "ui/makewind.h"
-#include "ui/setquad.h"
-#include "ui/text.h"
+#include "ui/delay.h"
 #include "ui/wait.h"
+#include "ui/windows.h"
 
 namespace korva {
 

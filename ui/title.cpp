@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "calls/clock.h"
+#include "ui/clock.h"
 #include "ui/console.h"
-#include "ui/makewind.h"
+#include "ui/windows.h"
 
 namespace korva {
 

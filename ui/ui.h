@@ -8,10 +8,11 @@
 #include <cstdint>
 #include <string>
 
-#include "main/errtrap.h"
+#include "base/errtrap.h"
+#include "base/palette.h"
+#include "base/settings.h"
+#include "base/token.h"
 #include "platform/platform.h"
-#include "setup/palette.h"
-#include "setup/settings.h"
 
 namespace korva {
 
@@ -38,18 +39,12 @@ struct ClockState {
   std::string lastShown;
 };
 
-// The one scan of `NextToken`.
-struct TokenScan {
-  std::string text;
-  size_t pos = 1;
-};
-
 // The toolkit's own state, as one value: a fresh one is the state at start.
 struct UiState {
   Console con;
   MouseLayer mouse;
   ClockState clock;
-  TokenScan token;
+  TokenScan token;         // the one scan of `NextToken`
   bool InsertMode = true;  // the line editor's mode, shared by all fields
   // A colour display, and no "/B": set by start-up from the display probe and
   // the command line, before anything is drawn.
@@ -75,9 +70,14 @@ inline bool ColourInUse(const Ui& ui) {
   return ui.ColourDisplay && ui.settings.ColourOff == 0;
 }
 
-// Records a failed operation under the error trap in force (see main/errtrap.h).
+// Records a failed operation under the error trap in force (see base/errtrap.h).
 inline bool Trap(Ui& ui, int number) {
   return Trap(ui.trap, ui.os, number);
+}
+
+// The next token of the toolkit's one scan (see base/token.h).
+inline std::string NextToken(Ui& ui, const std::string& text, const std::string& delimiters) {
+  return NextToken(ui.token, text, delimiters);
 }
 
 }  // namespace korva

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "calls/delay.h"
+#include "ui/delay.h"
 
 namespace korva {
 

@@ -8,12 +8,12 @@
 #include <array>
 #include <cstdlib>
 
-#include "calls/delay.h"
+#include "base/quadrant.h"
+#include "base/text.h"
 #include "ui/console.h"
-#include "ui/makewind.h"
-#include "ui/setquad.h"
-#include "ui/text.h"
+#include "ui/delay.h"
 #include "ui/wait.h"
+#include "ui/windows.h"
 
 namespace korva {
 

@@ -2,11 +2,11 @@
 
 #include <array>
 
-#include "ui/menu123.h"
+#include "ui/barmenu.h"
 #include "ui/title.h"
 #include "ui/wait.h"
+#include "utilities/calendarkeys.h"
 #include "utilities/commandshell.h"
-#include "utilities/keycal.h"
 
 namespace korva {
 

@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/errtrap.h"
+#include "base/palette.h"
+#include "base/settings.h"
 #include "directory/dirfile.h"
 #include "directory/loaddir.h"
 #include "directory/rewrite.h"
-#include "main/errtrap.h"
-#include "setup/palette.h"
-#include "setup/settings.h"
 #include "ui/ui.h"
 
 namespace korva {

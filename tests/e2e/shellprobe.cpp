@@ -2,12 +2,12 @@
 // tests/e2e/shell_test.sh. While a shell runs it holds what kv63 holds: the
 // directory file SAMPLE.DIR open for reading and writing, and the serial line
 // of COM1 (KORVA_COM1). Its screen offers "s" for the shell and "q" to end.
+#include "base/palette.h"
 #include "platform/files.h"
 #include "platform/linux_platform.h"
-#include "setup/palette.h"
-#include "ui/makewind.h"
 #include "ui/title.h"
 #include "ui/wait.h"
+#include "ui/windows.h"
 #include "utilities/commandshell.h"
 
 int main(int argc, char** argv) {

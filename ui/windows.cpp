@@ -4,7 +4,7 @@
 // an optional "[title]"), the middle line (vertical, blanks, vertical) repeated
 // for every interior row, and the bottom line. The frame characters of each
 // style are one row of a table.
-#include "ui/makewind.h"
+#include "ui/windows.h"
 
 #include <algorithm>
 #include <cmath>

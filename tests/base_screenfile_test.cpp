@@ -2,10 +2,10 @@
 // the launcher shares with kv63.
 #include <gtest/gtest.h>
 
+#include "base/cmdwords.h"
+#include "base/screenfile.h"
 #include "tests/fake_platform.h"
 #include "tests/test_dir.h"
-#include "ui/cmdwords.h"
-#include "ui/screenfile.h"
 
 namespace korva {
 namespace {

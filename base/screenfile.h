@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "base/programsearch.h"
 #include "platform/platform.h"
-#include "ui/searchlist.h"
 
 namespace korva {
 

@@ -1,4 +1,4 @@
-#include "ui/comline.h"
+#include "base/comline.h"
 
 namespace korva {
 

@@ -1,4 +1,4 @@
-#include "setup/palette.h"
+#include "base/palette.h"
 
 namespace korva {
 

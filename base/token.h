@@ -1,17 +1,20 @@
 // A tokenizer that hands out one token per call.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
-#include "ui/ui.h"
-
 namespace korva {
+
+// One scan: the text being split and where the next token is looked for.
+struct TokenScan {
+  std::string text;
+  size_t pos = 1;
+};
 
 // The next token of the scan: a non-empty `text` starts a new scan of it, an
 // empty one continues the current scan. Every character of `delimiters`
 // separates tokens. An empty result means no more tokens.
-std::string NextToken(Ui& ui, const std::string& text, const std::string& delimiters);
-// The same on a scan of the caller's own, for code that holds no toolkit state.
 std::string NextToken(TokenScan& scan, const std::string& text, const std::string& delimiters);
 
 }  // namespace korva

@@ -1,7 +1,7 @@
-#include "ui/cmdwords.h"
+#include "base/cmdwords.h"
 
-#include "ui/comline.h"
-#include "ui/text.h"
+#include "base/comline.h"
+#include "base/text.h"
 
 namespace korva {
 

@@ -1,4 +1,4 @@
-#include "calls/clock.h"
+#include "ui/clock.h"
 
 #include <cmath>
 #include <cstdlib>

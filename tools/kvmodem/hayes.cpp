@@ -1,4 +1,4 @@
-#include "tools/kvmodem_hayes.h"
+#include "tools/kvmodem/hayes.h"
 
 #include <cmath>
 #include <cstdio>

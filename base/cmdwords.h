@@ -1,5 +1,5 @@
 // Command-line words the launcher and kv63 both look at: a switch among the
-// pieces of a switch word (the rule is IsSwitchWord in ui/comline.h), and the
+// pieces of a switch word (the rule is IsSwitchWord in base/comline.h), and the
 // GNU words --help and --version.
 #pragma once
 

@@ -1,6 +1,6 @@
 #include "tests/ui_fixture.h"
 #include "ui/console.h"
-#include "ui/makewind.h"
+#include "ui/windows.h"
 
 namespace korva::testing {
 namespace {

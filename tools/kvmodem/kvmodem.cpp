@@ -5,7 +5,7 @@
 //
 // It creates a pseudo-terminal, makes PATH a symbolic link to its terminal side
 // (replacing an earlier link there, never another kind of file) and answers
-// what arrives there as the interpreter in kvmodem_hayes.h does, until SIGTERM,
+// what arrives there as the interpreter in hayes.h does, until SIGTERM,
 // SIGINT or SIGHUP; then it removes the link, if the link is still its own.
 // A pseudo-terminal has no DTR: the last program closing the terminal side
 // stands for DTR dropping, and hangs a call up (unless AT&D0). It also clears
@@ -16,7 +16,7 @@
 //
 //   PATTERN  [DELAY REPLY [; DELAY REPLY ...]]
 //
-// (the format is described in full in kvmodem_rules.h and by --help). For example
+// (the format is described in full in rules.h and by --help). For example
 //
 //   # pattern   delay reply ; delay reply ...
 //   555*        2 RINGING ; 30 NO ANSWER
@@ -45,7 +45,7 @@
 #include <ctime>
 #include <string>
 
-#include "tools/kvmodem_hayes.h"
+#include "tools/kvmodem/hayes.h"
 #include "ui/ui.h"
 
 namespace {

@@ -1,10 +1,6 @@
-#include "ui/token.h"
+#include "base/token.h"
 
 namespace korva {
-
-std::string NextToken(Ui& ui, const std::string& text, const std::string& delimiters) {
-  return NextToken(ui.token, text, delimiters);
-}
 
 std::string NextToken(TokenScan& scan, const std::string& text, const std::string& delimiters) {
   if (!text.empty()) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "setup/settings.h"
+#include "base/settings.h"
 
 namespace korva {
 

@@ -1,4 +1,4 @@
-#include "ui/setquad.h"
+#include "base/quadrant.h"
 
 namespace korva {
 

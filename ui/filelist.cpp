@@ -1,4 +1,4 @@
-#include "ui/popdir.h"
+#include "ui/filelist.h"
 
 #include <algorithm>
 #include <vector>

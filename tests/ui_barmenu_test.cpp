@@ -1,5 +1,5 @@
 #include "tests/ui_fixture.h"
-#include "ui/menu123.h"
+#include "ui/barmenu.h"
 
 namespace korva::testing {
 namespace {

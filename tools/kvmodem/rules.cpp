@@ -1,4 +1,4 @@
-#include "tools/kvmodem_rules.h"
+#include "tools/kvmodem/rules.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -45,7 +45,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/kvmodem_rules.h"
+#include "tools/kvmodem/rules.h"
 
 namespace kvmodem {
 

@@ -3,7 +3,7 @@
 #include "platform/errors.h"
 #include "tests/test_dir.h"
 #include "tests/ui_fixture.h"
-#include "ui/popdir.h"
+#include "ui/filelist.h"
 
 namespace korva::testing {
 namespace {

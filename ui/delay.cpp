@@ -1,4 +1,4 @@
-#include "calls/delay.h"
+#include "ui/delay.h"
 
 namespace korva {
 

@@ -1,16 +1,16 @@
 // The menu line is written from column 1, so a word's character positions in
 // the written-back choices are its screen columns. `current` is the highlighted
 // word; `shown` the one the last drawing pass highlighted.
-#include "ui/menu123.h"
+#include "ui/barmenu.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "calls/delay.h"
+#include "base/text.h"
 #include "ui/beeps.h"
-#include "ui/makewind.h"
-#include "ui/text.h"
+#include "ui/delay.h"
 #include "ui/wait.h"
+#include "ui/windows.h"
 
 namespace korva {
 

@@ -1,7 +1,7 @@
-#include "ui/searchlist.h"
+#include "base/programsearch.h"
 
+#include "base/token.h"
 #include "platform/files.h"
-#include "ui/token.h"
 
 namespace korva {
 

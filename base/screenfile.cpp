@@ -1,4 +1,4 @@
-#include "ui/screenfile.h"
+#include "base/screenfile.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "main/errtrap.h"
+#include "base/errtrap.h"
 
 #include "platform/errors.h"
 

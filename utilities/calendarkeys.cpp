@@ -1,15 +1,15 @@
-#include "utilities/keycal.h"
+#include "utilities/calendarkeys.h"
 
 #include <array>
 #include <cstdlib>
 
-#include "calls/clock.h"
-#include "calls/delay.h"
 #include "ui/beeps.h"
+#include "ui/clock.h"
 #include "ui/console.h"
-#include "ui/makewind.h"
+#include "ui/delay.h"
 #include "ui/title.h"
 #include "ui/wait.h"
+#include "ui/windows.h"
 
 namespace korva {
 
