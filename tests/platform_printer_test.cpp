@@ -37,6 +37,17 @@ bool Running(const std::string& pidText) {
   return paren != std::string::npos && line[paren + 2] != 'Z' && line[paren + 2] != 'X';
 }
 
+// A process sent SIGKILL goes when the kernel next runs it, which on a loaded
+// machine is a moment after the signal: it is given a few seconds to go.
+bool Ends(const std::string& pidText) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (Running(pidText)) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    poll(nullptr, 0, 10);
+  }
+  return true;
+}
+
 struct PrinterChannel : ::testing::Test {
   using Clock = std::chrono::steady_clock;
 
@@ -249,8 +260,8 @@ TEST_F(PrinterChannel, TheUserEndsASlowJobAndTheCommandsWholeGroup) {
     EXPECT_FALSE(printer.JobOpen());
     EXPECT_GE(cancelAsks, 1);
     EXPECT_FALSE(tmp.Read("pid").empty());
-    EXPECT_FALSE(Running(tmp.Read("pid")));
-    EXPECT_FALSE(Running(tmp.Read("bg")));
+    EXPECT_TRUE(Ends(tmp.Read("pid")));
+    EXPECT_TRUE(Ends(tmp.Read("bg")));
   }
   inputAt = std::numeric_limits<double>::infinity();
   EXPECT_EQ(Write("next\r\n", Command("cat >'" + tmp / "next" + "'")), 0);
