@@ -176,6 +176,10 @@ void OfferUnsavedEntry(Ui& ui, DirectoryState& dir, DeletedStack& deleted, Selec
   EditTypedEntry(ui, dir, deleted, selection, u.typed, entry);
 }
 
+std::vector<std::string> DirectoryUpdateItems() {
+  return NamesOf(kUpdateItems);
+}
+
 void DirectoryUpdate(Ui& ui, DirectoryState& dir, DeletedStack& deleted, Selection& selection,
                      const std::string& directoryPath) {
   Update u{ui, dir, deleted, selection, directoryPath, dir.SelectedEntry};

@@ -379,9 +379,7 @@ int16_t ShowMainMenu(Program& p) {
 }  // namespace
 
 std::vector<std::string> MainMenuItems() {
-  std::vector<std::string> texts;
-  for (const auto& item : kMainMenu.entries) texts.emplace_back(item.text);
-  return texts;
+  return NamesOf(kMainMenu.entries);
 }
 
 bool MainLoop(Program& p) {

@@ -259,9 +259,7 @@ int16_t DelayFromText(const std::string& text) {
 }
 
 std::vector<std::string> SetupItems() {
-  std::vector<std::string> texts;
-  for (const SetupItem& item : kSetupItems) texts.emplace_back(item.text);
-  return texts;
+  return NamesOf(kSetupItems);
 }
 
 void SetupScreen(Ui& ui, ModemState& modem, bool colourDisplay, const std::string& configFile,

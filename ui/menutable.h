@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/poplist.h"
 
@@ -49,6 +51,14 @@ ListItems ListOf(const Table& table) {
   return ListItems(table.data(), table.size(), [](const void* source, size_t i) {
     return std::string_view(static_cast<const Item*>(source)[i].text);
   });
+}
+
+// The names of a table's items, in its order.
+template <typename Table>
+std::vector<std::string> NamesOf(const Table& table) {
+  std::vector<std::string> names;
+  for (const auto& item : table) names.emplace_back(menu_table::NameOf(item));
+  return names;
 }
 
 }  // namespace korva
