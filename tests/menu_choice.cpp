@@ -67,7 +67,8 @@ void ChooseOnBar(FakePlatform& os, int row, const std::string& word, FakePlatfor
           return;
         }
         const int moves = static_cast<int>(at - bar.words.begin()) + 1 - bar.highlighted;
-        for (int i = 0; i < std::abs(moves); ++i) os.keys.push_back(moves > 0 ? key::Right : key::Left);
+        for (int i = 0; i < std::abs(moves); ++i)
+          os.keys.push_back(moves > 0 ? key::Right : key::Left);
       },
       where);
   os.Key(key::Enter, where);

@@ -175,6 +175,13 @@ class MonkeyPlatform : public FakePlatform {
       --windDownLeft;
       pending_ = true;
       After(0.1);
+      // The list of directory files may offer only files the monkey made
+      // that are none: its own is named from the other options instead.
+      if (inChooseList && windDownLeft % 2 == 0) {
+        Keys({key::Esc, key::Enter});
+        Type("PHONE").Key(key::Enter);
+        return;
+      }
       // A bar menu that Esc only brings back, QUIT highlighted, takes Enter.
       switch (inChooseList ? 1 : windDownLeft % 4) {
         case 0:
