@@ -8,11 +8,13 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "ui/barmenu.h"
 #include "ui/beeps.h"
 #include "ui/clock.h"
 #include "ui/console.h"
+#include "ui/menutable.h"
 #include "ui/wait.h"
 #include "ui/windows.h"
 #include "utilities/calendarkeys.h"
@@ -26,10 +28,6 @@ constexpr int kClockRow = 3;
 constexpr int kValueCol = 31;
 constexpr int kPresentRow = 23, kElapsedRow = 24;
 
-enum Choice : int16_t { kBeep = 1, kContinue, kCalendar, kNote, kStopTiming, kLog, kQuit };
-
-constexpr const char* kMenuWords = "BEEP CONTINUE CALENDAR NOTE STOP-TIMING LOG QUIT";
-
 struct Timing {
   Ui& ui;
   CallNotes& notes;
@@ -41,7 +39,7 @@ struct Timing {
   std::string elapsedText{};  // as last shown
   std::string lastShown{};    // the time text of the last update
   bool stopped = false;
-  int16_t choice = kStopTiming;
+  int16_t choice = 0;  // the word highlighted next; -1 after Esc
   int16_t noteCount = 0;
 };
 
@@ -114,63 +112,85 @@ void RunDisplay(Timing& t) {
   }
 }
 
-int16_t ShowMenu(Timing& t) {
+// What a word does; false when the timer ends.
+using TimerAction = bool (*)(Timing& t);
+
+bool SwitchBeep(Timing& t) {
+  // Any setting other than off counts as on, so the switch always turns it over.
+  Settings& s = t.ui.settings;
+  s.SoundOn = s.SoundOn == 0 ? 1 : 0;
+  return true;
+}
+
+bool ContinueTiming(Timing& t) {
+  t.stopped = false;
+  return true;
+}
+
+bool ShowCalendar(Timing& t) {
+  ScreenImage saved;
+  SaveScreen(t.ui, saved);
+  CalendarForToday(t.ui);
+  RestoreScreen(t.ui, saved);
+  return true;
+}
+
+bool MakeNotes(Timing& t) {
+  EditCallNotes(t.ui, t.notes, t.noteCount);
+  return true;
+}
+
+bool StopTiming(Timing& t) {
+  t.stopped = true;
+  return true;
+}
+
+bool LogTheCall(Timing& t) {
+  WriteCallLog(t.ui, t.configPath, t.startDate, t.startTime, t.elapsedText, t.name, t.number,
+               t.notes, t.noteCount);
+  return false;
+}
+
+bool QuitTiming(Timing&) {
+  return false;
+}
+
+// BEEP's description ends with the beeper's state when the menu is shown.
+constexpr auto kTimerItems = std::to_array<BarItem<TimerAction>>({
+    {"BEEP", "Toggle the 1 minute Beeper and continue timing. Beeper now ", SwitchBeep, 1},
+    {"CONTINUE", "Continue timing this call (restart timer as if it had not been stopped)",
+     ContinueTiming, 1},
+    {"CALENDAR", "Display a calendar", ShowCalendar, 1},
+    {"NOTE", "Make notes about this call", MakeNotes, 1},
+    {"STOP-TIMING", "Stop the timer", StopTiming, 1},
+    {"LOG", "Stop timing this call and log the information", LogTheCall, 1},
+    {"QUIT", "Cancel timing and return to main menu without logging", QuitTiming, 1},
+});
+
+void ShowMenu(Timing& t) {
   Ui& ui = t.ui;
   const Palette& c = ui.palette;
   WaitButtonsUp(ui);
   ShowCursor(ui, false);
   SetColour(ui, 0, 7);
   PrintAt(ui, 9, 1, std::string(" Timer is ") + (t.stopped ? "OFF" : "ON "));
-  const std::array<std::string, 7> descriptions = {
-      std::string("Toggle the 1 minute Beeper and continue timing. Beeper now ") +
-          (ui.settings.SoundOn != 0 ? "ON. " : "OFF."),
-      "Continue timing this call (restart timer as if it had not been stopped)",
-      "Display a calendar",
-      "Make notes about this call",
-      "Stop the timer",
-      "Stop timing this call and log the information",
-      "Cancel timing and return to main menu without logging"};
-  std::string words = kMenuWords;
-  int16_t count = 0, cancelled = 0;
-  BarMenu(ui, words, 7, c.MenuFore, c.MenuBack, count, descriptions, t.choice, cancelled);
+  std::vector<BarWord> words = BarWords(kTimerItems);
+  words[ItemNumber(kTimerItems, "BEEP") - 1].description +=
+      ui.settings.SoundOn != 0 ? "ON. " : "OFF.";
+  const BarChoice choice = BarMenu(
+      ui,
+      {.row = 7, .fore = c.MenuFore, .back = c.MenuBack, .words = words, .highlight = t.choice});
+  t.choice = choice.word;
   MakeWindow(ui, 8, 2, 8, 79, 0, c.WindowFore, c.AlertBack, 0, 0, "");
-  return t.choice;
 }
 
 // Carries out a menu choice; false when the timer ends.
 bool ActOnChoice(Timing& t) {
-  Ui& ui = t.ui;
-  switch (t.choice) {
-    case kBeep:
-      // Any setting other than off counts as on, so the switch always turns it over.
-      ui.settings.SoundOn = ui.settings.SoundOn == 0 ? 1 : 0;
-      return true;
-    case kContinue:
-      t.stopped = false;
-      return true;
-    case kCalendar: {
-      ScreenImage saved;
-      SaveScreen(ui, saved);
-      CalendarForToday(ui);
-      RestoreScreen(ui, saved);
-      return true;
-    }
-    case kNote:
-      EditCallNotes(ui, t.notes, t.noteCount);
-      return true;
-    case kStopTiming:
-      t.stopped = true;
-      return true;
-    case kLog:
-      WriteCallLog(ui, t.configPath, t.startDate, t.startTime, t.elapsedText, t.name, t.number,
-                   t.notes, t.noteCount);
-      return false;
-    case kQuit:
-      return false;
-    default:  // Esc: the menu again, with QUIT highlighted
-      t.choice = -1;
-      return true;
+  if (t.choice == 0) {  // Esc: the menu again, with QUIT highlighted
+    t.choice = -1;
+    return true;
   }
+  return kTimerItems[static_cast<size_t>(t.choice - 1)].action(t);
 }
 
 }  // namespace
@@ -185,7 +205,12 @@ std::string ElapsedText(double seconds) {
 void CallTimer(Ui& ui, CallNotes& notes, const std::string& configPath, std::string& name,
                std::string& number) {
   const int16_t savedSound = ui.settings.SoundOn;
-  Timing t{.ui = ui, .notes = notes, .configPath = configPath, .name = name, .number = number};
+  Timing t{.ui = ui,
+           .notes = notes,
+           .configPath = configPath,
+           .name = name,
+           .number = number,
+           .choice = ItemNumber(kTimerItems, "STOP-TIMING")};
   ReadClock(ui, t.startDate, t.startTime);
   // Counted from the start time's whole second, as the times shown are, so
   // that while the clock is not changed the elapsed time is the present time
@@ -195,7 +220,7 @@ void CallTimer(Ui& ui, CallNotes& notes, const std::string& configPath, std::str
   bool running = true;
   while (running) {
     if (t.choice < 0) {
-      t.choice = kQuit;
+      t.choice = ItemNumber(kTimerItems, "QUIT");
     } else if (!t.stopped) {
       RunDisplay(t);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "base/text.h"
 #include "platform/files.h"
@@ -9,6 +10,7 @@
 #include "ui/console.h"
 #include "ui/editline.h"
 #include "ui/filelist.h"
+#include "ui/menutable.h"
 #include "ui/poplist.h"
 #include "ui/title.h"
 #include "ui/wait.h"
@@ -136,11 +138,54 @@ void EditDirectoryPath(Ui& ui, std::string& DirPath) {
   DirPath = path;
 }
 
+namespace {
+
+// What the other options work on, lent by the caller.
+struct OtherOptions {
+  Ui& ui;
+  DirectoryState& dir;
+  int16_t& ChooseFlag;
+  std::string& DirPath;
+  std::string& DirName;
+};
+
+// What an option does: how the choice ends, or nothing for the menu again.
+using OptionAction = std::optional<ChoiceEnd> (*)(OtherOptions& o);
+
+std::optional<ChoiceEnd> NewDirectoryName(OtherOptions& o) {
+  int16_t result = 0;
+  EnterDirectoryName(o.ui, o.DirName, o.DirPath, result);
+  if (result == 88) CreateDirectoryScreen(o.ui, o.dir, o.DirPath + o.DirName, result);
+  if (result == 66) return std::nullopt;
+  return ChoiceEnd::Done;
+}
+
+std::optional<ChoiceEnd> NewDirectoryPath(OtherOptions& o) {
+  EditDirectoryPath(o.ui, o.DirPath);
+  return ChoiceEnd::Done;
+}
+
+std::optional<ChoiceEnd> BackToPreviousMenu(OtherOptions& o) {
+  o.ChooseFlag = 99;
+  return ChoiceEnd::Done;
+}
+
+std::optional<ChoiceEnd> QuitToDos(OtherOptions&) {
+  return ChoiceEnd::Quit;
+}
+
+constexpr auto kOtherOptions = std::to_array<ListItem<OptionAction>>({
+    {"Enter a new directory name", NewDirectoryName},
+    {"Specify drive/path for directory files", NewDirectoryPath},
+    {"Return to previous menu", BackToPreviousMenu},
+    {"Quit ... return to DOS", QuitToDos},
+});
+
+}  // namespace
+
 ChoiceEnd OtherOptionsMenu(Ui& ui, DirectoryState& dir, int16_t& ChooseFlag, std::string& DirPath,
                            std::string& DirName) {
-  const std::array<std::string, 4> items = {"Enter a new directory name",
-                                            "Specify drive/path for directory files",
-                                            "Return to previous menu", "Quit ... return to DOS"};
+  OtherOptions o{ui, dir, ChooseFlag, DirPath, DirName};
   const Palette& p = ui.palette;
   int16_t startRow = 1;
   for (;;) {
@@ -148,28 +193,15 @@ ChoiceEnd OtherOptionsMenu(Ui& ui, DirectoryState& dir, int16_t& ChooseFlag, std
     ShowMessage(ui, "Highlight your selection & press ENTER or click on selection with mouse");
     BlipHigh(ui);
     std::string title = " SELECT ", position = "0";
-    int16_t rows = 4, shadow = 1, clockRow = 3, choice = startRow;
-    PopList(ui, title, rows, 4, items, p.WindowFore, p.WindowBack, p.WindowFore, p.WindowBack,
-            position, shadow, choice, clockRow, 0);
-    switch (choice) {
-      case 1: {
-        int16_t result = 0;
-        EnterDirectoryName(ui, DirName, DirPath, result);
-        if (result == 88) CreateDirectoryScreen(ui, dir, DirPath + DirName, result);
-        if (result == 66) continue;
-        return ChoiceEnd::Done;
-      }
-      case 2:
-        EditDirectoryPath(ui, DirPath);
-        return ChoiceEnd::Done;
-      case 3:
-        ChooseFlag = 99;
-        return ChoiceEnd::Done;
-      case 4:
-        return ChoiceEnd::Quit;
-      default:
-        startRow = 3;
+    int16_t rows = static_cast<int16_t>(kOtherOptions.size()), shadow = 1, clockRow = 3,
+            choice = startRow;
+    PopList(ui, title, rows, rows, ListOf(kOtherOptions), p.WindowFore, p.WindowBack, p.WindowFore,
+            p.WindowBack, position, shadow, choice, clockRow, 0);
+    if (choice == 0) {  // Esc: the menu again on "Return to previous menu"
+      startRow = ItemNumber(kOtherOptions, "Return to previous menu");
+      continue;
     }
+    if (const auto end = kOtherOptions[static_cast<size_t>(choice - 1)].action(o)) return *end;
   }
 }
 

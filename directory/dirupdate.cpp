@@ -9,6 +9,7 @@
 #include "directory/rewrite.h"
 #include "ui/barmenu.h"
 #include "ui/beeps.h"
+#include "ui/menutable.h"
 #include "ui/msgbox.h"
 #include "ui/poplist.h"
 #include "ui/title.h"
@@ -19,12 +20,6 @@ namespace korva {
 
 namespace {
 
-enum UpdateItem : int16_t { kAdd = 1, kEditSelected, kDelete, kCopy, kRestore, kQuitUpdate };
-
-const std::array<std::string, 6> kUpdateItems = {
-    "Add a new entry",         "Edit selected entry",           "Delete selected entry",
-    "Copy entry to clipboard", "OOOPS - Restore deleted entry", "Quit - back to main menu"};
-
 struct Update {
   Ui& ui;
   DirectoryState& dir;
@@ -34,8 +29,7 @@ struct Update {
   int16_t selected;  // the entry selected when the menu opened
 };
 
-int16_t ShowList(Ui& ui, std::string title, std::span<const std::string> items,
-                 std::string position) {
+int16_t ShowList(Ui& ui, std::string title, const ListItems& items, std::string position) {
   const Palette& p = ui.palette;
   int16_t rows = static_cast<int16_t>(items.size()), shadow = 1, clockRow = 3, choice = 1;
   PopList(ui, title, rows, rows, items, p.WindowFore, p.WindowBack, p.WindowFore, p.WindowBack,
@@ -62,6 +56,23 @@ void EditSelected(Update& u) {
   EditEntry(u.ui, u.dir, u.deleted, u.selection, entry);
 }
 
+using UpdateAction = void (*)(Update& u);
+
+// Back to the main menu with nothing selected.
+void BackToMenu(Update& u) {
+  u.dir.SelectedEntry = 0;
+}
+
+void DeleteEntry(Update& u) {
+  int16_t recordCount = u.dir.RecordCount;
+  RewriteWithoutEntry(u.ui, u.dir, u.deleted, u.directoryPath, recordCount);
+}
+
+constexpr auto kDeleteItems = std::to_array<BarItem<UpdateAction>>({
+    {"DELETE", "Delete the selected entry", DeleteEntry},
+    {"CANCEL", "Cancel and return to main menu", BackToMenu},
+});
+
 void DeleteSelected(Update& u) {
   Ui& ui = u.ui;
   if (u.selected <= 0) {
@@ -72,18 +83,14 @@ void DeleteSelected(Update& u) {
   ShowSelection(ui, u.dir, u.deleted, u.selection, 0);
   BlipHigh(ui);
   WaitButtonsUp(ui);
-  std::string words = "DELETE  CANCEL";
-  const std::array<std::string, 2> descriptions = {"Delete the selected entry",
-                                                   "Cancel and return to main menu"};
-  int16_t count = 0, choice = 1, cancelled = 0;
-  BarMenu(ui, words, 21, ui.palette.MenuFore, ui.palette.MenuBack, count, descriptions, choice,
-          cancelled);
-  if (choice != 1) {
-    u.dir.SelectedEntry = 0;
-    return;
-  }
-  int16_t recordCount = u.dir.RecordCount;
-  RewriteWithoutEntry(ui, u.dir, u.deleted, u.directoryPath, recordCount);
+  const BarChoice choice = BarMenu(ui, {.row = 21,
+                                        .fore = ui.palette.MenuFore,
+                                        .back = ui.palette.MenuBack,
+                                        .words = BarWords(kDeleteItems),
+                                        .highlight = ItemNumber(kDeleteItems, "DELETE")});
+  // Esc keeps the entry, as CANCEL does.
+  const int16_t word = choice.cancelled ? ItemNumber(kDeleteItems, "CANCEL") : choice.word;
+  kDeleteItems[static_cast<size_t>(word - 1)].action(u);
 }
 
 void CopySelected(Update& u) {
@@ -118,6 +125,15 @@ void RestoreDeleted(Update& u) {
   int16_t entry = -1;
   EditEntry(ui, u.dir, u.deleted, u.selection, entry);
 }
+
+constexpr auto kUpdateItems = std::to_array<ListItem<UpdateAction>>({
+    {"Add a new entry", AddEntries},
+    {"Edit selected entry", EditSelected},
+    {"Delete selected entry", DeleteSelected},
+    {"Copy entry to clipboard", CopySelected},
+    {"OOOPS - Restore deleted entry", RestoreDeleted},
+    {"Quit - back to main menu", BackToMenu},
+});
 
 }  // namespace
 
@@ -160,29 +176,19 @@ void OfferUnsavedEntry(Ui& ui, DirectoryState& dir, DeletedStack& deleted, Selec
   EditTypedEntry(ui, dir, deleted, selection, u.typed, entry);
 }
 
+std::vector<std::string> DirectoryUpdateItems() {
+  return NamesOf(kUpdateItems);
+}
+
 void DirectoryUpdate(Ui& ui, DirectoryState& dir, DeletedStack& deleted, Selection& selection,
                      const std::string& directoryPath) {
   Update u{ui, dir, deleted, selection, directoryPath, dir.SelectedEntry};
   ShowMainScreen(ui);
-  switch (ShowList(ui, "DIRECTORY UPDATE", kUpdateItems, "0")) {
-    case kAdd:
-      AddEntries(u);
-      break;
-    case kEditSelected:
-      EditSelected(u);
-      break;
-    case kDelete:
-      DeleteSelected(u);
-      break;
-    case kCopy:
-      CopySelected(u);
-      break;
-    case kRestore:
-      RestoreDeleted(u);
-      break;
-    default:  // Quit, or the list cancelled
-      dir.SelectedEntry = 0;
-      break;
+  const int16_t k = ShowList(ui, "DIRECTORY UPDATE", ListOf(kUpdateItems), "0");
+  if (k == 0) {  // the list cancelled
+    BackToMenu(u);
+  } else {
+    kUpdateItems[static_cast<size_t>(k - 1)].action(u);
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "directory/dirfile.h"
 #include "modem/selection.h"
@@ -19,6 +20,9 @@ namespace korva {
 // selection as it was when a restore did not happen.
 void DirectoryUpdate(Ui& ui, DirectoryState& dir, DeletedStack& deleted, Selection& selection,
                      const std::string& directoryPath);
+
+// The texts of the update menu's items, in the order shown.
+std::vector<std::string> DirectoryUpdateItems();
 
 // Pushes a copy of entry `entryNumber` onto the stack; past ten the oldest is lost.
 void PushDeleted(const DirectoryState& dir, DeletedStack& deleted, int entryNumber);

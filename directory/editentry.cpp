@@ -11,6 +11,7 @@
 #include "ui/barmenu.h"
 #include "ui/console.h"
 #include "ui/editline.h"
+#include "ui/menutable.h"
 #include "ui/msgbox.h"
 #include "ui/title.h"
 #include "ui/windows.h"
@@ -20,18 +21,13 @@ namespace korva {
 namespace {
 
 enum class Mode { New, Restore, Edit };
-enum MenuWord : int16_t { kSave = 1, kCancel, kEdit, kQuit };
 // Where the editor goes after its menu.
-enum class Next { NextEntry, Screen, Done };
+enum class Next { NextEntry, Screen, Done, Menu };
 
 constexpr int kFields = 6;
 constexpr int kFieldLeft = 47, kFieldRight = 78;
 constexpr int kMenuRow = 7;
 constexpr int kPrefixWidth = 23;  // what fits the prefix window after "A: "
-
-const std::array<std::string, 4> kMenuDescriptions = {
-    "Make this entry permanent", "Restore the original entry and continue editing",
-    "Continue editing", "Return to main menu"};
 
 struct Editor {
   Ui& ui;
@@ -180,36 +176,57 @@ bool StoreEntry(Editor& ed) {
   return true;
 }
 
+// What a word of the editor's menu does; `entryNumber` is the caller's.
+using EditorAction = Next (*)(Editor& ed, int16_t& entryNumber);
+
+Next SaveEntry(Editor& ed, int16_t& entryNumber) {
+  if (ed.buffer.Name[0] == ' ') return Next::Menu;  // no name: nothing to save
+  // Not stored: the editor ends with SelectedEntry set, and the file is read again.
+  if (!StoreEntry(ed)) {
+    entryNumber = 0;
+    return Next::Done;
+  }
+  if (ed.mode == Mode::New) return Next::NextEntry;
+  entryNumber = 0;
+  return Next::Done;
+}
+
+Next CancelEntry(Editor&, int16_t&) {
+  return Next::NextEntry;
+}
+
+Next EditAgain(Editor&, int16_t&) {
+  return Next::Screen;
+}
+
+Next QuitEditor(Editor& ed, int16_t&) {
+  ed.dir.SelectedEntry = 0;
+  return Next::Done;
+}
+
+constexpr auto kEditorItems = std::to_array<BarItem<EditorAction>>({
+    {"SAVE", "Make this entry permanent", SaveEntry, 1},
+    {"CANCEL", "Restore the original entry and continue editing", CancelEntry, 1},
+    {"EDIT", "Continue editing", EditAgain, 1},
+    {"QUIT", "Return to main menu", QuitEditor, 1},
+});
+
 Next RunMenu(Editor& ed, int16_t& entryNumber) {
   Ui& ui = ed.ui;
   for (;;) {
     ShowCursor(ui, false);
-    std::string words = "SAVE CANCEL EDIT QUIT";
-    int16_t count = 0, cancelled = 0;
-    BarMenu(ui, words, kMenuRow, ui.palette.MenuFore, ui.palette.MenuBack, count, kMenuDescriptions,
-            ed.menuChoice, cancelled);
-    switch (ed.menuChoice) {
-      case kSave:
-        if (ed.buffer.Name[0] == ' ') continue;  // no name: nothing to save
-        // Not stored: the editor ends with SelectedEntry set, and the file is read again.
-        if (!StoreEntry(ed)) {
-          entryNumber = 0;
-          return Next::Done;
-        }
-        if (ed.mode == Mode::New) return Next::NextEntry;
-        entryNumber = 0;
-        return Next::Done;
-      case kCancel:
-        return Next::NextEntry;
-      case kEdit:
-        return Next::Screen;
-      case kQuit:
-        ed.dir.SelectedEntry = 0;
-        return Next::Done;
-      default:  // Esc: the menu again, QUIT highlighted
-        ed.menuChoice = kQuit;
-        break;
+    const BarChoice choice = BarMenu(ui, {.row = kMenuRow,
+                                          .fore = ui.palette.MenuFore,
+                                          .back = ui.palette.MenuBack,
+                                          .words = BarWords(kEditorItems),
+                                          .highlight = ed.menuChoice});
+    if (choice.cancelled) {  // Esc: the menu again, QUIT highlighted
+      ed.menuChoice = ItemNumber(kEditorItems, "QUIT");
+      continue;
     }
+    ed.menuChoice = choice.word;
+    const Next next = kEditorItems[static_cast<size_t>(choice.word - 1)].action(ed, entryNumber);
+    if (next != Next::Menu) return next;
   }
 }
 

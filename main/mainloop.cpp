@@ -4,7 +4,9 @@
 #include "main/mainloop.h"
 
 #include <algorithm>
+#include <array>
 #include <span>
+#include <vector>
 
 #include "calls/calltimer.h"
 #include "directory/choosedir.h"
@@ -19,6 +21,7 @@
 #include "ui/beeps.h"
 #include "ui/clock.h"
 #include "ui/console.h"
+#include "ui/menutable.h"
 #include "ui/msgbox.h"
 #include "ui/poplist.h"
 #include "ui/title.h"
@@ -29,22 +32,6 @@
 namespace korva {
 
 namespace {
-
-enum MenuItem : int16_t {
-  kDialSelected = 1,
-  kHangUp,
-  kSelectNumber,
-  kSearch,
-  kRepeatSearch,
-  kUpdate,
-  kNumberFromKeyboard,
-  kEditPrefixes,
-  kLogCall,
-  kNewDirectory,
-  kSetup,
-  kUtilities,
-  kQuit,
-};
 
 // A directory file another program holds the lock of is only browsed here.
 constexpr const char* kBrowseOnlyMessage =
@@ -161,15 +148,6 @@ void PrintDateLine(Program& p) {
   SetColour(p.ui, 0, 7);
   Locate(p.ui, 3, 3);
   Print(p.ui, DateText(p.os.DateString()));
-}
-
-void ChooseStartingRow(Program& p) {
-  int16_t& choice = p.loop.MenuChoice;
-  if (choice != kQuit) {
-    choice = p.dir.SelectedEntry != 0 ? kDialSelected : kSelectNumber;
-    if (p.modem.ModemPort < 1) choice = kSelectNumber;
-  }
-  if (p.dir.RecordCount < 2) choice = kUpdate;
 }
 
 Stage BrowseStage(Program& p) {
@@ -321,22 +299,33 @@ Stage ProgramSetup(Program& p) {
   QuitProgram(p);
 }
 
-struct MenuEntry {
-  MenuItem item;
-  const char* text;
-  MenuAction action;
-};
+// The main menu's items in the order shown. Adding an action is one row here
+// and a function above.
+constexpr auto kMainMenuItems = std::to_array<ListItem<MenuAction>>({
+    {"DIAL SELECTED NUMBER", DialSelected},
+    {"HANGUP", HangUpLine},
+    {"SELECT A NUMBER", SelectNumber},
+    {"SEARCH THE DIRECTORY", SearchTheDirectory},
+    {"REPEAT THE SEARCH", RepeatTheSearch},
+    {"UPDATE THE DIRECTORY", UpdateTheDirectory},
+    {"NUMBER FROM KEYBOARD", DialFromKeyboard},
+    {"EDIT PREFIXES", EditThePrefixes},
+    {"LOG THIS CALL", LogThisCall},
+    {"GET NEW DIRECTORY", GetNewDirectory},
+    {"PROGRAM SETUP AND INFO", ProgramSetup},
+    {"UTILITIES", Utilities},
+    {"QUIT THIS PROGRAM", QuitThisProgram},
+});
 
 // The main menu: its look (the list highlights an item in its colours swapped)
-// and its items in the order shown. Adding an action is one row here and a
-// function above.
+// and its items.
 struct MainMenu {
   const char* title;
   const char* position;
   int16_t shadow;
   int16_t Palette::*fore;
   int16_t Palette::*back;
-  std::array<MenuEntry, 13> entries;
+  std::span<const ListItem<MenuAction>> entries;
 };
 
 constexpr MainMenu kMainMenu = {
@@ -345,31 +334,22 @@ constexpr MainMenu kMainMenu = {
     .shadow = 1,
     .fore = &Palette::WindowFore,
     .back = &Palette::WindowBack,
-    .entries = {{
-        {kDialSelected, "DIAL SELECTED NUMBER", DialSelected},
-        {kHangUp, "HANGUP", HangUpLine},
-        {kSelectNumber, "SELECT A NUMBER", SelectNumber},
-        {kSearch, "SEARCH THE DIRECTORY", SearchTheDirectory},
-        {kRepeatSearch, "REPEAT THE SEARCH", RepeatTheSearch},
-        {kUpdate, "UPDATE THE DIRECTORY", UpdateTheDirectory},
-        {kNumberFromKeyboard, "NUMBER FROM KEYBOARD", DialFromKeyboard},
-        {kEditPrefixes, "EDIT PREFIXES", EditThePrefixes},
-        {kLogCall, "LOG THIS CALL", LogThisCall},
-        {kNewDirectory, "GET NEW DIRECTORY", GetNewDirectory},
-        {kSetup, "PROGRAM SETUP AND INFO", ProgramSetup},
-        {kUtilities, "UTILITIES", Utilities},
-        {kQuit, "QUIT THIS PROGRAM", QuitThisProgram},
-    }},
+    .entries = kMainMenuItems,
 };
 
-// The list shows item k in row k: each entry sits in the row its number names.
-constexpr bool EntriesInOrder() {
-  for (size_t i = 0; i < kMainMenu.entries.size(); ++i) {
-    if (kMainMenu.entries[i].item != static_cast<int16_t>(i + 1)) return false;
+constexpr int16_t kDialSelected = ItemNumber(kMainMenuItems, "DIAL SELECTED NUMBER");
+constexpr int16_t kSelectNumber = ItemNumber(kMainMenuItems, "SELECT A NUMBER");
+constexpr int16_t kUpdate = ItemNumber(kMainMenuItems, "UPDATE THE DIRECTORY");
+constexpr int16_t kQuit = ItemNumber(kMainMenuItems, "QUIT THIS PROGRAM");
+
+void ChooseStartingRow(Program& p) {
+  int16_t& choice = p.loop.MenuChoice;
+  if (choice != kQuit) {
+    choice = p.dir.SelectedEntry != 0 ? kDialSelected : kSelectNumber;
+    if (p.modem.ModemPort < 1) choice = kSelectNumber;
   }
-  return true;
+  if (p.dir.RecordCount < 2) choice = kUpdate;
 }
-static_assert(EntriesInOrder());
 
 // Carries out the chosen menu item and tells where the loop goes next.
 Stage Dispatch(Program& p, int16_t choice) {
@@ -378,7 +358,7 @@ Stage Dispatch(Program& p, int16_t choice) {
     p.loop.MenuChoice = kQuit;
     return Stage::MenuList;
   }
-  const MenuAction action = kMainMenu.entries.at(static_cast<size_t>(choice - 1)).action;
+  const MenuAction action = kMainMenu.entries[static_cast<size_t>(choice - 1)].action;
   if (action == kNotBuiltYet) return Stage::MenuFull;
   return action(p);
 }
@@ -387,18 +367,20 @@ int16_t ShowMainMenu(Program& p) {
   PrintDateLine(p);
   ChooseStartingRow(p);
   const MainMenu& m = kMainMenu;
-  std::vector<std::string> texts;
-  for (const MenuEntry& e : m.entries) texts.emplace_back(e.text);
   std::string title = ListTitle(m.title);
-  int16_t rows = static_cast<int16_t>(texts.size()), shadow = m.shadow, clockRow = 3;
+  int16_t rows = static_cast<int16_t>(m.entries.size()), shadow = m.shadow, clockRow = 3;
   std::string position = m.position;
   const int fore = p.palette.*m.fore, back = p.palette.*m.back;
-  PopList(p.ui, title, rows, rows, texts, fore, back, fore, back, position, shadow,
+  PopList(p.ui, title, rows, rows, ListOf(m.entries), fore, back, fore, back, position, shadow,
           p.loop.MenuChoice, clockRow, BlankAfter(p));
   return p.loop.MenuChoice;
 }
 
 }  // namespace
+
+std::vector<std::string> MainMenuItems() {
+  return NamesOf(kMainMenu.entries);
+}
 
 bool MainLoop(Program& p) {
   Stage stage = p.start.DirName.empty() ? Stage::Choose : Stage::Load;

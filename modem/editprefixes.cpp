@@ -6,6 +6,7 @@
 #include "ui/barmenu.h"
 #include "ui/console.h"
 #include "ui/editline.h"
+#include "ui/menutable.h"
 #include "ui/poplist.h"
 #include "ui/title.h"
 #include "ui/wait.h"
@@ -17,12 +18,6 @@ namespace {
 
 constexpr int kFirstCol = 30, kLastCol = 51;
 constexpr const char* kLetters = "ABCDEFGHIJ";
-
-enum Word : int16_t { kSave = 1, kCancel, kEdit, kQuit };
-
-const std::array<std::string, 4> kDescriptions = {"Make this entry permanent",
-                                                  "Restore the original entry and continue editing",
-                                                  "Continue editing", "Return to main menu"};
 
 void PrintLetter(Ui& ui, int k) {
   Locate(ui, 10 + k, 27);
@@ -65,39 +60,71 @@ bool EditPrefix(Ui& ui, std::string& prefix, int k) {
   return lastKey == key::Enter;
 }
 
+// The prefixes being edited, and what they were before.
+struct PrefixEdit {
+  Ui& ui;
+  Settings& settings;
+  const std::string& configFile;
+  const std::array<std::string, 10> backup;
+};
+
+// What a word of the menu after an edit does; true when the editing ends.
+using PrefixAction = bool (*)(PrefixEdit& e);
+
+bool SavePrefixes(PrefixEdit& e) {
+  WriteSettings(e.ui, e.settings, e.configFile);
+  return true;
+}
+
+bool CancelEdits(PrefixEdit& e) {
+  e.settings.Prefixes = e.backup;
+  return false;
+}
+
+bool EditMore(PrefixEdit&) {
+  return false;
+}
+
+bool QuitPrefixes(PrefixEdit& e) {
+  e.settings.Prefixes = e.backup;
+  return true;
+}
+
+constexpr auto kPrefixItems = std::to_array<BarItem<PrefixAction>>({
+    {"SAVE", "Make this entry permanent", SavePrefixes, 1},
+    {"CANCEL", "Restore the original entry and continue editing", CancelEdits, 1},
+    {"EDIT", "Continue editing", EditMore, 1},
+    {"QUIT", "Return to main menu", QuitPrefixes, 1},
+});
+
+// The menu after an edit, opening on the word numbered as the prefix just
+// edited (SAVE for 0 and past the last word); Esc brings it back on QUIT.
+int16_t ChooseAfterEdit(Ui& ui, int16_t highlight) {
+  for (;;) {
+    const BarChoice choice = BarMenu(ui, {.row = 24,
+                                          .fore = ui.palette.MenuFore,
+                                          .back = ui.palette.MenuBack,
+                                          .words = BarWords(kPrefixItems),
+                                          .highlight = highlight});
+    if (!choice.cancelled) return choice.word;
+    highlight = ItemNumber(kPrefixItems, "QUIT");
+  }
+}
+
 }  // namespace
 
 void EditPrefixes(Ui& ui, Settings& settings, const std::string& configFile) {
-  const std::array<std::string, 10> backup = settings.Prefixes;
+  PrefixEdit e{ui, settings, configFile, settings.Prefixes};
   for (;;) {
     int16_t chosen = ChoosePrefix(ui, settings);
     if (chosen != 0 && !EditPrefix(ui, settings.Prefixes[chosen - 1], chosen)) {
-      settings.Prefixes[chosen - 1] = backup[chosen - 1];
+      settings.Prefixes[chosen - 1] = e.backup[chosen - 1];
       continue;
     }
     ShowCursor(ui, false);
     WaitButtonsUp(ui);
-    int16_t word = chosen, count = 0, cancelled = 0;
-    for (;;) {
-      std::string choices = "SAVE CANCEL EDIT QUIT";
-      BarMenu(ui, choices, 24, ui.palette.MenuFore, ui.palette.MenuBack, count, kDescriptions, word,
-              cancelled);
-      if (word != 0) break;
-      word = kQuit;  // Esc: the menu again, with QUIT highlighted
-    }
-    switch (word) {
-      case kSave:
-        WriteSettings(ui, settings, configFile);
-        return;
-      case kCancel:
-        settings.Prefixes = backup;
-        break;
-      case kEdit:
-        break;
-      case kQuit:
-        settings.Prefixes = backup;
-        return;
-    }
+    const int16_t word = ChooseAfterEdit(ui, chosen);
+    if (kPrefixItems[static_cast<size_t>(word - 1)].action(e)) return;
   }
 }
 

@@ -1,9 +1,12 @@
 #include "printing/label.h"
 
+#include <array>
+
 #include "base/text.h"
 #include "ui/barmenu.h"
 #include "ui/console.h"
 #include "ui/editline.h"
+#include "ui/menutable.h"
 #include "ui/msgbox.h"
 #include "ui/title.h"
 #include "ui/wait.h"
@@ -13,16 +16,9 @@ namespace korva {
 
 namespace {
 
-enum LabelItem : int16_t { kLabelCancel = 1, kMailingLabel, kEnvelope };
-// CANCEL in the label menu leaves the print menu too: the same choice ends both.
-static_assert(kLabelCancel == kPrintCancel);
-
 constexpr int kLabelIndent = 1;
 constexpr int kEnvelopeIndent = 32;
 constexpr int kAddressLeft = 25, kAddressRight = 56, kAddressWidth = 32;
-
-const std::array<std::string, 3> kLabelDescriptions = {
-    "Cancel and return to main menu", "Print mailing label", "Address an envelope"};
 
 std::string Bytes(const Field& f) {
   return std::string(f.begin(), f.end());
@@ -48,6 +44,27 @@ void PrintOneAddress(PrintContext& c, PrintMenuState& m, bool envelope) {
   m.nextHighlight = kPrintSelected;
   FinishJobScreen(ui);
 }
+
+void PrintLabel(PrintContext& c, PrintMenuState& m) {
+  PrintOneAddress(c, m, false);
+}
+
+void PrintEnvelope(PrintContext& c, PrintMenuState& m) {
+  PrintOneAddress(c, m, true);
+}
+
+void LeaveLabelMenu(PrintContext&, PrintMenuState&) {}
+
+using LabelAction = void (*)(PrintContext& c, PrintMenuState& m);
+
+constexpr auto kLabelItems = std::to_array<BarItem<LabelAction>>({
+    {"CANCEL", "Cancel and return to main menu", LeaveLabelMenu},
+    {"MAILING_LABEL", "Print mailing label", PrintLabel},
+    {"ENVELOPE", "Address an envelope", PrintEnvelope},
+});
+// CANCEL in the label menu leaves the print menu too: the same choice ends both.
+constexpr int16_t kLabelCancel = ItemNumber(kLabelItems, "CANCEL");
+static_assert(kLabelCancel == kPrintCancel);
 
 bool EndsReturnAddressLine(KeyCode k) {
   return k == key::Enter || k == key::Esc || k == key::Up || k == key::Down || k == key::F10;
@@ -110,12 +127,14 @@ void PrintSelectedEntry(PrintContext& c, PrintMenuState& m) {
   }
   do {
     ShowMessage(ui, "");
-    std::string menu = "CANCEL  MAILING_LABEL  ENVELOPE";
-    int16_t count = 0, cancelled = 0;
-    BarMenu(ui, menu, 7, ui.palette.MenuFore, ui.palette.MenuBack, count, kLabelDescriptions,
-            m.printChoice, cancelled);
-    if (m.printChoice == kMailingLabel || m.printChoice == kEnvelope) {
-      PrintOneAddress(c, m, m.printChoice == kEnvelope);
+    const BarChoice choice = BarMenu(ui, {.row = 7,
+                                          .fore = ui.palette.MenuFore,
+                                          .back = ui.palette.MenuBack,
+                                          .words = BarWords(kLabelItems),
+                                          .highlight = m.printChoice});
+    m.printChoice = choice.word;
+    if (!choice.cancelled) {
+      kLabelItems[static_cast<size_t>(choice.word - 1)].action(c, m);
       if (m.nextHighlight != 0) return;  // a printer error: back to the print menu
     }
   } while (m.printChoice != kLabelCancel);  // which also ends the print menu

@@ -13,6 +13,7 @@
 #include "ui/clock.h"
 #include "ui/console.h"
 #include "ui/editline.h"
+#include "ui/menutable.h"
 #include "ui/msgbox.h"
 #include "ui/poplist.h"
 #include "ui/title.h"
@@ -22,10 +23,6 @@
 namespace korva {
 
 namespace {
-
-enum RangeItem : int16_t { kOutput = 1, kFrom, kTo, kCancelRange, kGo };
-
-const std::array<std::string, 5> kRangeItems = {"OUTPUT", "FROM", "TO", "CANCEL", "GO"};
 
 constexpr int kValueCol = 39, kValueRight = 46;
 constexpr int kPrinterPage = 60, kScreenPage = 23;
@@ -109,10 +106,55 @@ bool DateAcceptable(const std::string& text) {
   return result != 0;
 }
 
+void EditDate(Ui& ui, const std::string& prompt, int row, std::string& date) {
+  ShowMessage(ui, prompt);
+  Locate(ui, row, kValueCol);
+  SetColour(ui, ui.palette.WindowBack, ui.palette.WindowFore);
+  KeyCode k = 0;
+  do {
+    EditLine(ui, date, kValueCol, kValueRight, k);
+  } while (k != key::Enter);
+}
+
+// What an item of the range dialog does; true when the dialog ends.
+using RangeAction = bool (*)(Ui& ui, PrintingState& s);
+
+bool SwitchOutput(Ui&, PrintingState& s) {
+  s.LogToPrinter = !s.LogToPrinter;
+  return false;
+}
+
+bool EditFrom(Ui& ui, PrintingState& s) {
+  EditDate(ui, "Enter 'FROM' Date: mmddyyyy", 15, s.LogFrom);
+  return false;
+}
+
+bool EditTo(Ui& ui, PrintingState& s) {
+  EditDate(ui, "Enter 'TO' Date: mmddyyyy", 16, s.LogTo);
+  return false;
+}
+
+bool EndRange(Ui&, PrintingState&) {
+  return true;
+}
+
+// GO, the last item, is left out while the dates are the wrong way round.
+constexpr auto kRangeItems = std::to_array<ListItem<RangeAction>>({
+    {"OUTPUT", SwitchOutput},
+    {"FROM", EditFrom},
+    {"TO", EditTo},
+    {"CANCEL", EndRange},
+    {"GO", EndRange},
+});
+constexpr int16_t kFrom = ItemNumber(kRangeItems, "FROM");
+constexpr int16_t kTo = ItemNumber(kRangeItems, "TO");
+constexpr int16_t kGo = ItemNumber(kRangeItems, "GO");
+static_assert(kGo == kRangeItems.size());
+
 // The item to highlight after the last choice: Esc goes to CANCEL, a date
 // edited moves on to the next field.
 int16_t NextRangeItem(int16_t state) {
-  if (state < 1) return kCancelRange;
+  if (state < 1) return ItemNumber(kRangeItems, "CANCEL");
   if (state == kTo) return kGo;
   if (state == kFrom) return kTo;
   return state;
@@ -128,16 +170,6 @@ void DrawRangeValues(Ui& ui, const PrintingState& s) {
   Print(ui, s.LogFrom);
   Locate(ui, 16, kValueCol);
   Print(ui, s.LogTo);
-}
-
-void EditDate(Ui& ui, const std::string& prompt, int row, std::string& date) {
-  ShowMessage(ui, prompt);
-  Locate(ui, row, kValueCol);
-  SetColour(ui, ui.palette.WindowBack, ui.palette.WindowFore);
-  KeyCode k = 0;
-  do {
-    EditLine(ui, date, kValueCol, kValueRight, k);
-  } while (k != key::Enter);
 }
 
 // --- The listing ----------------------------------------------------------
@@ -273,8 +305,8 @@ std::string DateKey(const std::string& date) {
 
 bool AskLogRange(Ui& ui, PrintingState& s) {
   int16_t state = kGo;
-  do {
-    int16_t count = 5;
+  for (;;) {
+    size_t count = kRangeItems.size();
     state = NextRangeItem(state);
     if (!DateAcceptable(s.LogTo)) {
       state = kTo;
@@ -285,7 +317,7 @@ bool AskLogRange(Ui& ui, PrintingState& s) {
       ErrorBeep(ui);
     }
     if (!s.LogFrom.empty() && !s.LogTo.empty() && DateKey(s.LogFrom) > DateKey(s.LogTo)) {
-      count = 4;  // no GO on this pass
+      count = kRangeItems.size() - 1;  // no GO on this pass
       state = kFrom;
       ErrorBeep(ui);
       PressAnyKeyBox(ui, "FROM date is later than TO date", 2);
@@ -295,16 +327,14 @@ bool AskLogRange(Ui& ui, PrintingState& s) {
     ShowMessage(ui, "Highlight your selection & press ENTER or click on selection with mouse");
     BlipHigh(ui);
     std::string title = "SELECT", position = "11:32";
-    int16_t rows = count, shadow = 0, clockRow = 3;
+    int16_t rows = static_cast<int16_t>(count), shadow = 0, clockRow = 3;
     const Palette& p = ui.palette;
-    PopList(ui, title, rows, count, std::span(kRangeItems).first(static_cast<size_t>(count)),
-            p.WindowFore, p.WindowBack, p.WindowFore, p.WindowBack, position, shadow, state,
-            clockRow, 0);
-    if (state == kOutput) s.LogToPrinter = !s.LogToPrinter;
-    if (state == kFrom) EditDate(ui, "Enter 'FROM' Date: mmddyyyy", 15, s.LogFrom);
-    if (state == kTo) EditDate(ui, "Enter 'TO' Date: mmddyyyy", 16, s.LogTo);
-  } while (state != kCancelRange && state != kGo);
-  return state == kGo;
+    PopList(ui, title, rows, rows, ListOf(std::span(kRangeItems).first(count)), p.WindowFore,
+            p.WindowBack, p.WindowFore, p.WindowBack, position, shadow, state, clockRow, 0);
+    if (state != 0 && kRangeItems[static_cast<size_t>(state - 1)].action(ui, s)) {
+      return state == kGo;
+    }
+  }
 }
 
 void PrintCallLog(PrintContext& c, PrintMenuState& m, const std::string& configPath) {

@@ -12,6 +12,7 @@
 #include "printing/printlog.h"
 #include "ui/barmenu.h"
 #include "ui/console.h"
+#include "ui/menutable.h"
 #include "ui/msgbox.h"
 #include "ui/title.h"
 #include "ui/wait.h"
@@ -20,25 +21,6 @@
 namespace korva {
 
 namespace {
-
-enum PrintItem : int16_t {
-  kCancel = kPrintCancel,
-  kDirectoryLong,
-  kDirectoryShort,
-  kMailingLabels,
-  kLog,
-  kSelected,
-};
-static_assert(kSelected == kPrintSelected);
-
-const std::array<std::string, 6> kDescriptions = {
-    "Cancel and return to main menu",
-    "Print phone directory: names, addresses and numbers of every directory entry",
-    "Print phone directory: names and numbers only of every directory entry",
-    "Print mailing labels of every directory entry",
-    "Print the call log",
-    "Print address label from selected directory entry only",
-};
 
 constexpr const char* kDirectoryTitle = "K O R V A    D I R E C T O R Y";
 constexpr int kLongRule = 136;
@@ -77,12 +59,12 @@ void EndListing(Ui& ui, PrinterState& pr, PrintMenuState& m) {
   EndPrinterJob(ui, pr, true);
   if (ui.trap.ErrCode != 0) {
     ShowPrinterError(ui);
-    m.nextHighlight = kSelected;
+    m.nextHighlight = kPrintSelected;
   }
   FinishJobScreen(ui);
 }
 
-void PrintLongListing(PrintContext& c, PrintMenuState& m) {
+void PrintLongListing(PrintContext& c, PrintMenuState& m, const std::string&) {
   Ui& ui = c.ui;
   PrinterState& pr = c.state.printer;
   BeginJob(ui);
@@ -113,7 +95,7 @@ void PrintLongListing(PrintContext& c, PrintMenuState& m) {
   EndListing(ui, pr, m);
 }
 
-void PrintShortListing(PrintContext& c, PrintMenuState& m) {
+void PrintShortListing(PrintContext& c, PrintMenuState& m, const std::string&) {
   Ui& ui = c.ui;
   PrinterState& pr = c.state.printer;
   BeginJob(ui);
@@ -136,7 +118,7 @@ void PrintShortListing(PrintContext& c, PrintMenuState& m) {
   EndListing(ui, pr, m);
 }
 
-void PrintMailingLabels(PrintContext& c) {
+void PrintMailingLabels(PrintContext& c, PrintMenuState&, const std::string&) {
   Ui& ui = c.ui;
   PrinterState& pr = c.state.printer;
   BeginJob(ui);
@@ -155,30 +137,31 @@ void PrintMailingLabels(PrintContext& c) {
   ShowMainScreen(ui);
 }
 
-void RunChoice(PrintContext& c, PrintMenuState& m, const std::string& configPath) {
-  switch (m.printChoice) {
-    case kDirectoryLong:
-      PrintLongListing(c, m);
-      break;
-    case kDirectoryShort:
-      PrintShortListing(c, m);
-      break;
-    case kMailingLabels:
-      PrintMailingLabels(c);
-      break;
-    case kLog:
-      PrintCallLog(c, m, configPath);
-      break;
-    case kSelected:
-      PrintSelectedEntry(c, m);
-      break;
-    case 0:  // Esc: the menu again with CANCEL highlighted
-      m.nextHighlight = kCancel;
-      break;
-    default:
-      break;
-  }
+void PrintSelected(PrintContext& c, PrintMenuState& m, const std::string&) {
+  PrintSelectedEntry(c, m);
 }
+
+void LeavePrintMenu(PrintContext&, PrintMenuState&, const std::string&) {}
+
+// What a word does; `configPath` is the directory of the call log.
+using PrintAction = void (*)(PrintContext& c, PrintMenuState& m, const std::string& configPath);
+
+// SELECTED, the last word, is offered only while an entry is selected.
+constexpr auto kPrintItems = std::to_array<BarItem<PrintAction>>({
+    {"CANCEL", "Cancel and return to main menu", LeavePrintMenu},
+    {"DIRECTORY_LONG",
+     "Print phone directory: names, addresses and numbers of every directory entry",
+     PrintLongListing},
+    {"DIRECTORY_SHORT", "Print phone directory: names and numbers only of every directory entry",
+     PrintShortListing},
+    {"MAILING_LABELS", "Print mailing labels of every directory entry", PrintMailingLabels},
+    {"LOG", "Print the call log", PrintCallLog},
+    {"SELECTED", "Print address label from selected directory entry only", PrintSelected},
+});
+static_assert(ItemNumber(kPrintItems, "CANCEL") == kPrintCancel);
+static_assert(ItemNumber(kPrintItems, "SELECTED") == kPrintSelected);
+static_assert(kPrintSelected == kPrintItems.size());
+static_assert(ItemNumber(kPrintItems, "DIRECTORY_LONG") == PrintMenuState{}.printChoice);
 
 }  // namespace
 
@@ -217,14 +200,20 @@ void PrintMenu(PrintContext& c, const std::string& configPath) {
   do {
     WaitButtonsUp(ui);
     if (m.nextHighlight != 0) m.printChoice = m.nextHighlight;
-    std::string menu = "CANCEL  DIRECTORY_LONG  DIRECTORY_SHORT  MAILING_LABELS  LOG";
-    if (c.dir.SelectedEntry > 0) menu += "  SELECTED";
-    int16_t count = 0, cancelled = 0;
-    BarMenu(ui, menu, 7, ui.palette.MenuFore, ui.palette.MenuBack, count, kDescriptions,
-            m.printChoice, cancelled);
+    const size_t offered = c.dir.SelectedEntry > 0 ? kPrintItems.size() : kPrintItems.size() - 1;
+    const BarChoice choice = BarMenu(ui, {.row = 7,
+                                          .fore = ui.palette.MenuFore,
+                                          .back = ui.palette.MenuBack,
+                                          .words = BarWords(std::span(kPrintItems).first(offered)),
+                                          .highlight = m.printChoice});
+    m.printChoice = choice.word;
     m.nextHighlight = 0;
-    RunChoice(c, m, configPath);
-  } while (m.printChoice != kCancel);
+    if (choice.cancelled) {  // the menu again with CANCEL highlighted
+      m.nextHighlight = kPrintCancel;
+    } else {
+      kPrintItems[static_cast<size_t>(choice.word - 1)].action(c, m, configPath);
+    }
+  } while (m.printChoice != kPrintCancel);
   ui.trap.handler = Handler::Main;
 }
 

@@ -21,8 +21,8 @@ struct PrintingState {
   PrinterState printer;
 };
 
-// The print menu's items CANCEL and SELECTED, as the label menu and the jobs
-// leave them for the next pass.
+// The print menu's words CANCEL and SELECTED (the last), as the label menu and
+// the jobs leave them for the next pass; the menu's table is checked against them.
 constexpr int16_t kPrintCancel = 1;
 constexpr int16_t kPrintSelected = 6;
 

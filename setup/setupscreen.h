@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "modem/modem.h"
 #include "ui/ui.h"
@@ -23,6 +24,10 @@ extern const ReturnAddressEditor kReturnAddressEditor;
 // values the screen found. `colourDisplay` is the display's, for the palette.
 void SetupScreen(Ui& ui, ModemState& modem, bool colourDisplay, const std::string& configFile,
                  ReturnAddressEditor editReturnAddress = kReturnAddressEditor);
+
+// The texts of the setup list's items, in the order shown: item k stands on
+// row 9 + k, beside its value.
+std::vector<std::string> SetupItems();
 
 // A typed re-dial delay as seconds: the number at its start taken to the
 // nearest whole (a half to the even one), 0 for none or a negative one.

@@ -19,11 +19,6 @@ struct CallMenu : testing::ProgramFixture {
     modem.On("ATD", "\r\nRINGING\r\n", 0.5);
     tmp.Write("PHONE.DIR", DirectoryWith({"Ann", "Bob"}));
   }
-  void Choose(int k) {
-    os.Key(key::Home);
-    for (int i = 1; i < k; ++i) os.Key(key::Down);
-    os.Key(key::Enter);
-  }
   void SelectBob() { os.Keys({key::Enter, key::Down, key::Enter, key::Esc}); }
   bool TimerShown() const { return os.Contains("[TIMING CALL  ESC or MOUSE BUTTON to STOP]"); }
   std::string LogEntries() const {
@@ -43,7 +38,7 @@ TEST_F(CallMenu, AnAnsweredCallIsTimedAndLogged) {
     panel = os.Text(12, 40, 10) == "Name:  Bob";
   });
   os.Key(key::Esc).Key('L').Key(key::Enter);  // LOG
-  os.Then([&] { EXPECT_EQ(MenuHighlight(), 1); });
+  os.Then([&] { EXPECT_EQ(MenuHighlight(), "DIAL SELECTED NUMBER"); });
   ASSERT_EQ(Run({"/STANDALONE", "PHONE"}), Ending::ScriptEnded);
   EXPECT_TRUE(timing);
   EXPECT_TRUE(panel);
@@ -53,13 +48,13 @@ TEST_F(CallMenu, AnAnsweredCallIsTimedAndLogged) {
 
 TEST_F(CallMenu, LogThisCallTimesTheSelectedNumberAndNotesStayForTheNext) {
   SelectBob();
-  Choose(9);  // LOG THIS CALL
+  ChooseFromMenu("LOG THIS CALL");
   os.After(2).Key(key::Esc).Key('N').Key(key::Enter);
   os.Type("first call").Key(key::Esc);                 // the note; back to timing
   os.After(1).Key(key::Esc).Key('Q').Key(key::Enter);  // QUIT: nothing logged
-  Choose(9);
+  ChooseFromMenu("LOG THIS CALL");
   os.After(2).Key(key::Esc).Key('L').Key(key::Enter);  // logged without NOTE: no notes
-  Choose(9);
+  ChooseFromMenu("LOG THIS CALL");
   os.After(2).Key(key::Esc).Key('N').Key(key::Enter).Key(key::Esc);  // NOTE, kept as it was
   os.After(1).Key(key::Esc).Key('L').Key(key::Enter);
   ASSERT_EQ(Run({"/STANDALONE", "PHONE"}), Ending::ScriptEnded);

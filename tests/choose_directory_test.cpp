@@ -32,7 +32,7 @@ TEST_F(ChooseDirectory, CreatesANewFileWhenNoneIsFound) {
   EXPECT_TRUE(askedNew);
   EXPECT_EQ(p.start.DirName, "FRIENDS");
   EXPECT_EQ(tmp.Read("FRIENDS.DIR").substr(0, 17), "KORVA60 DIRECTORY");
-  EXPECT_EQ(MenuHighlight(), 6);  // UPDATE THE DIRECTORY for an empty file
+  EXPECT_EQ(MenuHighlight(), "UPDATE THE DIRECTORY");  // for an empty file
 }
 
 TEST_F(ChooseDirectory, TellsWhenNoFileIsFound) {
@@ -203,9 +203,7 @@ TEST_F(ChooseDirectory, QuitFromTheOptionsEndsTheProgram) {
 TEST_F(ChooseDirectory, GetNewDirectoryFromTheMenu) {
   tmp.Write("ONE.DIR", DirectoryWith({"Ann"}));
   tmp.Write("TWO.DIR", DirectoryWith({"Bob", "Cy"}));
-  os.Key(key::Home);
-  for (int i = 0; i < 9; ++i) os.Key(key::Down);
-  os.Key(key::Enter);  // GET NEW DIRECTORY
+  ChooseFromMenu("GET NEW DIRECTORY");
   os.Then([&] {
     if (os.Text(11, 38, 8) != " TWO.DIR") os.keys.push_back(key::Down);
   });

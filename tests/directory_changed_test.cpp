@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "directory/dirfile.h"
+#include "directory/dirupdate.h"
 #include "platform/files.h"
 #include "tests/program_fixture.h"
 
@@ -27,34 +28,27 @@ struct ChangedFile : testing::ProgramFixture {
     }
     return 0;
   }
-  // Chooses item `text` of the list on the screen whose first item is `first`.
-  ChangedFile& Choose(const std::string& first, const std::string& text) {
-    os.Then([this, first, text] {
-      const int from = RowOf(first), to = RowOf(text);
-      ASSERT_TRUE(from > 0 && to >= from) << first << " / " << text;
-      os.keys.push_back(key::Home);
-      for (int r = from; r < to; ++r) os.keys.push_back(key::Down);
-    });
-    os.Key(key::Enter);  // scripted, so that a check after it waits for the list it opens
-    return *this;
-  }
   ChangedFile& Update(const std::string& item) {
-    return Choose("DIAL SELECTED NUMBER", "UPDATE THE DIRECTORY").Choose("Add a new entry", item);
+    ChooseFromMenu("UPDATE THE DIRECTORY");
+    testing::ChooseFromList(os, DirectoryUpdateItems(), item);
+    return *this;
   }
   // Selects the entry of the name list's row `row`.
   ChangedFile& Select(int row) {
-    Choose("DIAL SELECTED NUMBER", "SELECT A NUMBER");
+    ChooseFromMenu("SELECT A NUMBER");
     for (int r = 1; r < row; ++r) os.Key(key::Down);
     os.Keys({key::Enter, key::Esc});
     return *this;
   }
   // The editor's menu, from its fields: SAVE, or QUIT.
   ChangedFile& Save() {
-    os.Keys({key::Esc, key::Enter});
+    os.Key(key::Esc);
+    testing::ChooseOnBar(os, 7, "SAVE");
     return *this;
   }
   ChangedFile& Quit() {
-    os.Keys({key::Esc, key::Right, key::Right, key::Right, key::Enter});
+    os.Key(key::Esc);
+    testing::ChooseOnBar(os, 7, "QUIT");
     return *this;
   }
 

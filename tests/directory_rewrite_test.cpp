@@ -322,14 +322,11 @@ TEST_F(Rewrite, SavingAnEntryOnAFullDiskShowsTheBox) {
   }
   Selection selection;
   std::string box;
-  os.Key(key::Enter)  // Add a new entry
-      .Type("New")
-      .Key(key::Esc)
-      .Key(key::Enter)  // SAVE
-      .Then([&] { box = os.Text(13, 20, 43); })
-      .Key(key::Enter)
-      .Key(key::Esc)
-      .Keys({key::Right, key::Right, key::Right, key::Enter});  // QUIT
+  testing::ChooseFromList(os, DirectoryUpdateItems(), "Add a new entry");
+  os.Type("New").Key(key::Esc);
+  testing::ChooseOnBar(os, 7, "SAVE");
+  os.Then([&] { box = os.Text(13, 20, 43); }).Key(key::Enter).Key(key::Esc);
+  testing::ChooseOnBar(os, 7, "QUIT");
   DirectoryUpdate(ui, dir, deleted, selection, "PHONE");
   EXPECT_EQ(box, "Disk is probably full or write protected...");
   EXPECT_EQ(Read("PHONE.DIR"), old);                  // no piece of the new record at its end

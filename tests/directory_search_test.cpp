@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/text.h"
+#include "directory/dirupdate.h"
 #include "directory/loaddir.h"
 #include "directory/search.h"
 #include "tests/program_fixture.h"
@@ -104,20 +105,19 @@ TEST_F(MainSearch, TheFoundEntryBecomesTheSelectionAndRepeatGoesOnAfterAReload) 
   tmp.Write("PHONE.DIR", DirectoryWith({"Ann", "Bob", "Anna", "Cy", "Hanna"}));
   std::vector<std::string> panels;
   auto panel = [&] { panels.push_back(os.Text(12, 40, 12)); };
-  using namespace key;
-  os.Keys({Down, Enter})
-      .Type("ann")
-      .Key(Enter)
-      .Then(panel)  // SEARCH THE DIRECTORY
-      .Keys({Down, Down, Enter})
-      .Then(panel)                      // REPEAT THE SEARCH
-      .Keys({Down, Down, Down, Enter})  // UPDATE THE DIRECTORY
-      .Keys({Down, Enter, Esc, Enter})  // edit Anna, SAVE: reload
-      .Then(panel)
-      .Keys({Down, Down, Enter})
-      .Then(panel)  // goes on after entry 3
-      .Keys({Down, Down, Enter})
-      .Then(panel);  // nothing more: Hanna stays selected
+  ChooseFromMenu("SEARCH THE DIRECTORY");
+  os.Type("ann").Key(key::Enter).Then(panel);
+  ChooseFromMenu("REPEAT THE SEARCH");
+  os.Then(panel);
+  ChooseFromMenu("UPDATE THE DIRECTORY");
+  testing::ChooseFromList(os, DirectoryUpdateItems(), "Edit selected entry");  // Anna
+  os.Key(key::Esc);
+  testing::ChooseOnBar(os, 7, "SAVE");  // the file is loaded again
+  os.Then(panel);
+  ChooseFromMenu("REPEAT THE SEARCH");
+  os.Then(panel);  // goes on after entry 3
+  ChooseFromMenu("REPEAT THE SEARCH");
+  os.Then(panel);  // nothing more: Hanna stays selected
   ASSERT_EQ(Run({"/STANDALONE", "PHONE"}), Ending::ScriptEnded);
   EXPECT_EQ(panels, (std::vector<std::string>{"Name:  Ann  ", "Name:  Anna ", "            ",
                                               "Name:  Hanna", "Name:  Hanna"}));
@@ -126,17 +126,15 @@ TEST_F(MainSearch, TheFoundEntryBecomesTheSelectionAndRepeatGoesOnAfterAReload) 
 
 TEST_F(MainSearch, DeletingThroughTheMenuRewritesTheFileAndLoadsItAgain) {
   tmp.Write("PHONE.DIR", DirectoryWith({"Ann", "Bob", "Cy"}));
-  int highlight = 0;
-  using namespace key;
-  os.Keys({Down, Enter})
-      .Type("bob")
-      .Key(Enter)
-      .Keys({Down, Down, Down, Enter})  // UPDATE THE DIRECTORY
-      .Keys({Down, Down, Enter})        // Delete selected entry
-      .Key(Enter)                       // DELETE
-      .Then([&] { highlight = MenuHighlight(); });
+  std::string highlight;
+  ChooseFromMenu("SEARCH THE DIRECTORY");
+  os.Type("bob").Key(key::Enter);
+  ChooseFromMenu("UPDATE THE DIRECTORY");
+  testing::ChooseFromList(os, DirectoryUpdateItems(), "Delete selected entry");
+  testing::ChooseOnBar(os, 21, "DELETE");
+  os.Then([&] { highlight = MenuHighlight(); });
   ASSERT_EQ(Run({"/STANDALONE", "PHONE"}), Ending::ScriptEnded);
-  EXPECT_EQ(highlight, 3);
+  EXPECT_EQ(highlight, "SELECT A NUMBER");
   const std::string old = DirectoryWith({"Ann", "Bob", "Cy"});
   EXPECT_EQ(tmp.Read("PHONE.DIR"), old.substr(0, 2 * kRecordSize) + old.substr(3 * kRecordSize));
   EXPECT_EQ(p.dir.RecordCount, 3);

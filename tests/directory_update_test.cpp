@@ -17,9 +17,9 @@ namespace {
 using testing::DirectoryWith;
 using testing::TempDir;
 
-enum Item { kAdd = 1, kEdit, kDelete, kCopy, kRestore, kQuit };
-
 struct Update : testing::UiTest {
+  using Where = testing::FakePlatform::Where;
+
   TempDir tmp;
   DirectoryState dir;
   DeletedStack deleted;
@@ -63,10 +63,9 @@ struct Update : testing::UiTest {
     return *this;
   }
 
-  // Scripts the choice of an item of a list that starts on its first row.
-  Update& Choose(int item) {
-    for (int i = 1; i < item; ++i) os.Key(key::Down);
-    os.Key(key::Enter);
+  // Scripts the choice of an item of the update menu.
+  Update& Choose(const std::string& item, Where where = Where::current()) {
+    testing::ChooseFromList(os, DirectoryUpdateItems(), item, where);
     return *this;
   }
   // Types the fields from Name on, each ended with Enter, then Esc for the menu.
@@ -75,10 +74,9 @@ struct Update : testing::UiTest {
     os.Key(key::Esc);
     return *this;
   }
-  // Picks word `n` of SAVE CANCEL EDIT QUIT, counting from the highlighted one.
-  Update& Word(int moves) {
-    for (int i = 0; i < moves; ++i) os.Key(key::Right);
-    os.Key(key::Enter);
+  // Chooses a word of the editor's menu, SAVE CANCEL EDIT QUIT.
+  Update& Word(const std::string& word, Where where = Where::current()) {
+    testing::ChooseOnBar(os, 7, word, where);
     return *this;
   }
 
@@ -111,17 +109,17 @@ TEST_F(Update, AddingWritesEachSavedEntryAtTheEndAndOpensTheNext) {
   Load(DirectoryWith({"smith", "Adams"}));
   std::string editorTop, prefixA;
   settings.Prefixes[0] = "9,";
-  Choose(kAdd)
+  Choose("Add a new entry")
       .Then([&] {
         editorTop = os.Text(22, 26, 31);
         prefixA = os.Text(9, 4, 5);
       })
       .Fields({"jones", "1 High St", "", "", "A555-0199", "new"})
-      .Word(0)  // SAVE: the next blank entry
+      .Word("SAVE")  // the next blank entry
       .Fields({"Baker"})
-      .Word(0)        // SAVE
+      .Word("SAVE")
       .Key(key::Esc)  // Name of the third: straight to the menu
-      .Word(3);       // QUIT
+      .Word("QUIT");
   Run();
   EXPECT_EQ(editorTop, "ENTER OR EDIT ENTRY - PRESS ESC");
   EXPECT_EQ(prefixA, "A: 9,");
@@ -141,13 +139,13 @@ TEST_F(Update, EditingRewritesTheRecordInPlaceAndKeepsItsReservedValue) {
   Load(WithReserved(DirectoryWith({"Ann", "Bob", "Cy"}), 2, 7));
   dir.SelectedEntry = 2;
   std::string panel;
-  Choose(kEdit)
+  Choose("Edit selected entry")
       .Then([&] { panel = os.Text(12, 40, 12); })
       .Key(key::End)
       .Type("by")
       .Key(key::Tab)  // Bob -> Bobby, Tab moves on like Enter
       .Key(key::Esc)
-      .Word(0);
+      .Word("SAVE");
   Run();
   EXPECT_EQ(panel, "Name:  Bob  ");
   EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"Ann", "Bobby", "Cy"}));
@@ -159,13 +157,13 @@ TEST_F(Update, EditingRewritesTheRecordInPlaceAndKeepsItsReservedValue) {
 TEST_F(Update, AFieldIsLeftOnlyByEnterTabOrEscAndNoteGoesBackToName) {
   Load(DirectoryWith({"Ann"}));
   dir.SelectedEntry = 1;
-  Choose(kEdit)
+  Choose("Edit selected entry")
       .Key(key::Up)
       .Key(key::Down)
       .Key(key::F1)  // stay in Name
       .Type("X");
   for (int i = 0; i < 6; ++i) Key(key::Enter);  // Name .. Note, back to Name
-  Type("Y").Key(key::Esc).Word(0);
+  Type("Y").Key(key::Esc).Word("SAVE");
   Run();
   EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"YXAnn"}));
 }
@@ -173,42 +171,30 @@ TEST_F(Update, AFieldIsLeftOnlyByEnterTabOrEscAndNoteGoesBackToName) {
 TEST_F(Update, TheEditorMenu) {
   Load(DirectoryWith({"Ann"}));
   dir.SelectedEntry = 1;
-  int highlightedAfterEsc = 0, highlightedAfterSecondEsc = 0;
-  auto highlighted = [&] {
-    const std::string words[] = {"SAVE", "CANCEL", "EDIT", "QUIT"};
-    for (int w = 0; w < 4; ++w) {
-      const size_t col = os.Row(7).find(words[w]);
-      if (os.Attr(7, static_cast<int>(col) + 1) ==
-          ((palette.MenuFore * 16 + palette.MenuBack) & 0xFF)) {
-        return w + 1;
-      }
-    }
-    return 0;
-  };
+  std::string highlightedAfterEsc, highlightedAfterSecondEsc;
+  auto highlighted = [&] { return testing::BarHighlight(os, 7); };
   std::string afterEdit;
-  Choose(kEdit)
+  Choose("Edit selected entry")
       .Key(key::Del)
       .Key(key::Del)
       .Key(key::Del)
       .Key(key::Esc)  // the name erased
-      .Word(0)        // SAVE refused, menu again
+      .Word("SAVE")   // SAVE refused, menu again
       .Key(key::Esc)
       .Then([&] { highlightedAfterEsc = highlighted(); })
       .Key(key::Esc)
       .Then([&] { highlightedAfterSecondEsc = highlighted(); })
-      .Key(key::Left)
-      .Key(key::Enter)  // EDIT: the buffer as it was left
+      .Word("EDIT")  // the buffer as it was left
       .Then([&] { afterEdit = os.Text(12, 47, 5); })
       .Key(key::Esc)
-      .Key(key::Left)
-      .Key(key::Enter)  // CANCEL: the stored entry again
+      .Word("CANCEL")  // the stored entry again
       .Type("Z")
       .Key(key::Esc)
       .Key(key::Home)
-      .Word(2);  // from CANCEL, two on: QUIT
+      .Word("QUIT");
   Run();
-  EXPECT_EQ(highlightedAfterEsc, 4);
-  EXPECT_EQ(highlightedAfterSecondEsc, 4);
+  EXPECT_EQ(highlightedAfterEsc, "QUIT");
+  EXPECT_EQ(highlightedAfterSecondEsc, "QUIT");
   EXPECT_EQ(afterEdit, "     ");
   EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"Ann"}));  // nothing stored
   EXPECT_EQ(dir.SelectedEntry, 0);
@@ -216,21 +202,21 @@ TEST_F(Update, TheEditorMenu) {
 
 TEST_F(Update, AFullDirectoryRefusesAddsAndTheSaveThatFillsItEndsTheEditor) {
   Load(DirectoryWith({"Ann", "Bob"}), 4);
-  Choose(kAdd).Fields({"Cy"}).Word(0);
+  Choose("Add a new entry").Fields({"Cy"}).Word("SAVE");
   Run();
   EXPECT_TRUE(Showed("Last record saved but the directory file is now full!"));
   EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"Ann", "Bob", "Cy"}));
   EXPECT_EQ(dir.SelectedEntry, -2);  // reload
 
   dir.SelectedEntry = 1;
-  Choose(kAdd);
+  Choose("Add a new entry");
   Run();
   EXPECT_TRUE(Showed("The directory file is full!"));
   EXPECT_EQ(dir.SelectedEntry, 1);
 
   deleted.DeletedCount = 1;
   deleted.slots[1] = dir.Entries[1];
-  Choose(kRestore).Key(key::Enter);
+  Choose("OOOPS - Restore deleted entry").Key(key::Enter);
   Run();
   EXPECT_TRUE(Showed("Can't restore - the directory file is full!"));
   EXPECT_EQ(dir.SelectedEntry, 1);  // as before: the file is loaded again
@@ -250,7 +236,7 @@ TEST(DeletedStack, KeepsTheNewestTenOldestFirst) {
 TEST_F(Update, CopyThenRestoreTwiceAddsTwoCopiesAndTheStackKeepsIt) {
   Load(WithReserved(DirectoryWith({"Ann", "Bob"}), 1, 5));
   dir.SelectedEntry = 1;
-  Choose(kCopy);
+  Choose("Copy entry to clipboard");
   Run();
   EXPECT_TRUE(Showed("Entry successfully saved to clipboard"));
   EXPECT_EQ(dir.SelectedEntry, 0);
@@ -258,12 +244,12 @@ TEST_F(Update, CopyThenRestoreTwiceAddsTwoCopiesAndTheStackKeepsIt) {
 
   for (int n = 0; n < 2; ++n) {
     std::string listRow, panel;
-    Choose(kRestore)
+    Choose("OOOPS - Restore deleted entry")
         .Then([&] { listRow = os.Text(11, 26, 32); })
         .Key(key::Enter)
         .Then([&] { panel = os.Text(12, 40, 10); })
         .Key(key::Esc)
-        .Word(0);
+        .Word("SAVE");
     Run();
     EXPECT_EQ(listRow, "Ann" + std::string(29, ' '));
     EXPECT_EQ(panel, "Name:  Ann");
@@ -277,12 +263,12 @@ TEST_F(Update, CopyThenRestoreTwiceAddsTwoCopiesAndTheStackKeepsIt) {
 TEST_F(Update, TheStackOutlivesTheDirectoryFile) {
   Load(DirectoryWith({"Ann", "Bob"}));
   dir.SelectedEntry = 2;
-  Choose(kCopy);
+  Choose("Copy entry to clipboard");
   Run();
   tmp.Write("OTHER.DIR", DirectoryWith({"Zed"}));
   ASSERT_EQ(OpenDirectoryFile(ui, dir, "OTHER.DIR"), 0);
   LoadDirectory(ui, dir);
-  Choose(kRestore).Key(key::Enter).Key(key::Esc).Word(0);
+  Choose("OOOPS - Restore deleted entry").Key(key::Enter).Key(key::Esc).Word("SAVE");
   DirectoryUpdate(ui, dir, deleted, selection, "OTHER");
   EXPECT_EQ(FieldText(dir.Entries[2].Name), "Bob");
   EXPECT_EQ(tmp.Read("OTHER.DIR").size(), 3u * kRecordSize);
@@ -292,41 +278,36 @@ struct OutcomeCase {
   const char* what;
   int16_t selectedBefore;
   int stackSize;
-  std::vector<KeyCode> keys;  // after the update menu's first row
+  std::function<void(Update&)> script;
   int16_t selectedAfter;
   std::string shown;  // on row 13 at the end, when not empty
 };
 
 TEST_F(Update, WhatTheMenuLeavesSelected) {
-  using namespace key;
+  const std::string edit = "Edit selected entry", del = "Delete selected entry",
+                    copy = "Copy entry to clipboard", restore = "OOOPS - Restore deleted entry";
+  const char* none = "No number has been selected yet";
   const OutcomeCase cases[] = {
-      {"quit", 2, 0, {Down, Down, Down, Down, Down, Enter}, 0, ""},
-      {"cancelled", 2, 0, {Esc}, 0, ""},
-      {"edit without a selection", 0, 0, {Down, Enter}, 0, "No number has been selected yet"},
-      {"edit of a typed number", -1, 0, {Down, Enter}, 0, "No number has been selected yet"},
-      {"edit, then QUIT", 2, 0, {Down, Enter, Esc, Left, Enter}, 0, ""},
-      {"delete without a selection",
-       -1,
-       0,
-       {Down, Down, Enter},
-       -1,
-       "No number has been selected yet"},
-      {"delete cancelled", 2, 0, {Down, Down, Enter, Right, Enter}, 0, ""},
-      {"delete cancelled by Esc", 2, 0, {Down, Down, Enter, Esc}, 0, ""},
-      {"copy without a selection",
-       0,
-       0,
-       {Down, Down, Down, Enter},
-       0,
-       "No number has been selected yet"},
-      {"restore from an empty stack",
-       2,
-       0,
-       {Down, Down, Down, Down, Enter},
-       0,
+      {"quit", 2, 0, [](Update& u) { u.Choose("Quit - back to main menu"); }, 0, ""},
+      {"cancelled", 2, 0, [](Update& u) { u.Key(key::Esc); }, 0, ""},
+      {"edit without a selection", 0, 0, [&](Update& u) { u.Choose(edit); }, 0, none},
+      {"edit of a typed number", -1, 0, [&](Update& u) { u.Choose(edit); }, 0, none},
+      {"edit, then QUIT", 2, 0, [&](Update& u) { u.Choose(edit).Key(key::Esc).Word("QUIT"); }, 0,
+       ""},
+      {"delete without a selection", -1, 0, [&](Update& u) { u.Choose(del); }, -1, none},
+      {"delete cancelled", 2, 0,
+       [&](Update& u) {
+         u.Choose(del);
+         testing::ChooseOnBar(u.os, 21, "CANCEL");
+       },
+       0, ""},
+      {"delete cancelled by Esc", 2, 0, [&](Update& u) { u.Choose(del).Key(key::Esc); }, 0, ""},
+      {"copy without a selection", 0, 0, [&](Update& u) { u.Choose(copy); }, 0, none},
+      {"restore from an empty stack", 2, 0, [&](Update& u) { u.Choose(restore); }, 0,
        "There is no deleted entry to restore"},
-      {"restore list cancelled", 2, 1, {Down, Down, Down, Down, Enter, Esc}, 2, ""},
-      {"add, then QUIT", 2, 0, {Enter, Esc, Left, Enter}, 0, ""},
+      {"restore list cancelled", 2, 1, [&](Update& u) { u.Choose(restore).Key(key::Esc); }, 2, ""},
+      {"add, then QUIT", 2, 0,
+       [](Update& u) { u.Choose("Add a new entry").Key(key::Esc).Word("QUIT"); }, 0, ""},
   };
   for (const OutcomeCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -334,7 +315,7 @@ TEST_F(Update, WhatTheMenuLeavesSelected) {
     const std::string before = tmp.Read("PHONE.DIR");
     dir.SelectedEntry = c.selectedBefore;
     deleted.DeletedCount = static_cast<int16_t>(c.stackSize);
-    for (KeyCode k : c.keys) os.Key(k);
+    c.script(*this);
     boxRows.clear();
     Run();
     EXPECT_EQ(dir.SelectedEntry, c.selectedAfter);
@@ -350,18 +331,18 @@ TEST_F(Update, AFailedWriteIsReportedAndTheEntryStaysInMemory) {
   // The file as one the user may only read: every write fails.
   ASSERT_EQ(OpenFile(os, "PHONE.DIR", FileMode::Read, dir.file), 0);
   std::vector<std::string> box;
-  Choose(kAdd)
+  Choose("Add a new entry")
       .Fields({"Bob"})
-      .Word(0)
+      .Word("SAVE")
       .Then([&] {
         for (int r = 12; r <= 14; ++r) box.push_back(os.Text(r, 20, 44));
       })
       .Key(key::Enter)  // the box
       .Fields({"Cy"})
-      .Word(0)
+      .Word("SAVE")
       .Key(key::Enter)  // the box again
       .Key(key::Esc)
-      .Word(3);  // QUIT
+      .Word("QUIT");
   Run();
   EXPECT_EQ(box, (std::vector<std::string>{"Unable to write changes to directory!!!!    ",
                                            "Disk is probably full or write protected... ",
@@ -380,9 +361,19 @@ TEST_F(Update, ARecordWriteThatStopsShortLeavesTheFileAsItWas) {
     os.writeStop = {.bytes = 22, .error = err::DiskFull};
     if (edit) {
       dir.SelectedEntry = 2;
-      Choose(kEdit).Key(key::End).Type("by").Key(key::Esc).Word(0).Key(key::Enter);  // the box
+      Choose("Edit selected entry")
+          .Key(key::End)
+          .Type("by")
+          .Key(key::Esc)
+          .Word("SAVE")
+          .Key(key::Enter);  // the box
     } else {
-      Choose(kAdd).Fields({"Cy"}).Word(0).Key(key::Enter).Key(key::Esc).Word(3);
+      Choose("Add a new entry")
+          .Fields({"Cy"})
+          .Word("SAVE")
+          .Key(key::Enter)
+          .Key(key::Esc)
+          .Word("QUIT");
     }
     Run();
     EXPECT_EQ(tmp.Read("PHONE.DIR"), before);
@@ -394,16 +385,16 @@ TEST_F(Update, AnAddAfterAFailedOneLeavesNoGapInTheFile) {
   Load(DirectoryWith({"Ann"}));
   HostFile writable = std::move(dir.file);
   ASSERT_EQ(OpenFile(os, "PHONE.DIR", FileMode::Read, dir.file), 0);
-  Choose(kAdd)
+  Choose("Add a new entry")
       .Fields({"Bob"})
-      .Word(0)
+      .Word("SAVE")
       .Key(key::Enter)
       .Then([&] { dir.file = std::move(writable); })  // writing works again
       .Fields({"Cy"})
-      .Word(0)
+      .Word("SAVE")
       .Key(key::Enter)  // still refused: Bob's record is missing
       .Key(key::Esc)
-      .Word(3);
+      .Word("QUIT");
   Run();
   EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"Ann"}));
   EXPECT_EQ(trap.ErrCode, err::BadRecordNumber);

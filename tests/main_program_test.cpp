@@ -42,7 +42,7 @@ TEST_F(MainProgram, ShowsTheVersionLineThenTheMenu) {
   EXPECT_TRUE(versionShown);
   EXPECT_EQ(os.Text(8, 2, 32), "        Select a Function       ");
   EXPECT_EQ(os.Text(3, 3, 13), "Dec. 23, 2026");
-  EXPECT_EQ(MenuHighlight(), 3);  // no modem, nothing selected: SELECT A NUMBER
+  EXPECT_EQ(MenuHighlight(), "SELECT A NUMBER");  // no modem, nothing selected
   EXPECT_NE(MessageLine().find("No modem connected..Program can be used as a phone directory only"),
             std::string::npos);
 }
@@ -69,21 +69,18 @@ TEST_F(MainProgram, TheMainMenuAsItLooks) {
 │QUIT THIS PROGRAM               │
 ╘════════════════════════════════╛
 )");
-  EXPECT_EQ(MenuHighlight(), 3);
+  EXPECT_EQ(MenuHighlight(), "SELECT A NUMBER");
 }
 
 TEST_F(MainProgram, AnEmptyDirectoryOpensOnUpdate) {
   tmp.Write("PHONE.DIR", testing::DirectoryWith({}));
-  int before = -1, after = -1;
-  os.Then([&] { before = MenuHighlight(); })
-      .Key(key::Up)
-      .Key(key::Up)
-      .Key(key::Up)
-      .Key(key::Enter)  // SELECT A NUMBER
-      .Then([&] { after = MenuHighlight(); });
+  std::string before, after;
+  os.Then([&] { before = MenuHighlight(); });
+  ChooseFromMenu("SELECT A NUMBER");
+  os.Then([&] { after = MenuHighlight(); });
   ASSERT_EQ(Run({"/STANDALONE", "PHONE"}), Ending::ScriptEnded);
-  EXPECT_EQ(before, 6);
-  EXPECT_EQ(after, 6);  // the list is not shown for an empty file
+  EXPECT_EQ(before, "UPDATE THE DIRECTORY");
+  EXPECT_EQ(after, "UPDATE THE DIRECTORY");  // the list is not shown for an empty file
 }
 
 TEST_F(MainProgram, BrowsingSelectsAnEntryAndOffersTheNextRow) {
@@ -104,7 +101,7 @@ TEST_F(MainProgram, BrowsingSelectsAnEntryAndOffersTheNextRow) {
   EXPECT_EQ(phone, "Phone: 555-0117     ");
   EXPECT_EQ(p.dir.SelectedEntry, 8);
   EXPECT_EQ(p.loop.BrowseRow, 0);
-  EXPECT_EQ(MenuHighlight(), 3);                   // no modem: still SELECT A NUMBER
+  EXPECT_EQ(MenuHighlight(), "SELECT A NUMBER");   // no modem: still SELECT A NUMBER
   EXPECT_EQ(os.Text(12, 40, 12), "Name:  Davis");  // the panel stays with the menu
 }
 
@@ -125,8 +122,7 @@ TEST_F(MainProgram, ChoosingTheLastRowOffersTheFirstAndEscStartsOverNextTime) {
 TEST_F(MainProgram, WithAModemTheSelectionMovesTheHighlightToDial) {
   tmp.Write("PHONE.DIR", testing::DirectoryWith(kTen));
   os.modem = &modem;
-  int first = 0, afterChoice = 0;
-  std::string message;
+  std::string first, afterChoice, message;
   os.Then([&] { first = MenuHighlight(); }).Key(key::Enter).Key(key::Enter).Key(key::Esc).Then([&] {
     afterChoice = MenuHighlight();
     message = MessageLine();
@@ -134,22 +130,21 @@ TEST_F(MainProgram, WithAModemTheSelectionMovesTheHighlightToDial) {
   ASSERT_EQ(Run({"/STANDALONE", "PHONE"}), Ending::ScriptEnded);
   EXPECT_NE(message.find("Make selection using cursor keys & press ENTER or use mouse"),
             std::string::npos);
-  EXPECT_EQ(first, 3);
-  EXPECT_EQ(afterChoice, 1);
+  EXPECT_EQ(first, "SELECT A NUMBER");
+  EXPECT_EQ(afterChoice, "DIAL SELECTED NUMBER");
   EXPECT_EQ(modem.openedText, "COM1:1200 ,,,,OP6000");
 }
 
 TEST_F(MainProgram, EscHangsUpAndHighlightsQuitUntilAnotherChoice) {
   tmp.Write("PHONE.DIR", testing::DirectoryWith(kTen));
   os.modem = &modem;
-  int afterEsc = 0, afterHangUp = 0;
-  os.Key(key::Esc)
-      .Then([&] { afterEsc = MenuHighlight(); })
-      .Keys({key::Home, key::Down, key::Enter})  // HANGUP
-      .Then([&] { afterHangUp = MenuHighlight(); });
+  std::string afterEsc, afterHangUp;
+  os.Key(key::Esc).Then([&] { afterEsc = MenuHighlight(); });
+  ChooseFromMenu("HANGUP");
+  os.Then([&] { afterHangUp = MenuHighlight(); });
   ASSERT_EQ(Run({"/STANDALONE", "PHONE"}), Ending::ScriptEnded);
-  EXPECT_EQ(afterEsc, 13);
-  EXPECT_EQ(afterHangUp, 3);
+  EXPECT_EQ(afterEsc, "QUIT THIS PROGRAM");
+  EXPECT_EQ(afterHangUp, "SELECT A NUMBER");
   EXPECT_EQ(modem.lines, (std::vector<std::string>{"ATH0", "ATH0"}));
 }
 
@@ -193,7 +188,7 @@ TEST_F(MainProgram, ControlBytesOfANameReachTheScreenAsCharacters) {
 
 TEST_F(MainProgram, QuittingStandAloneStartsNothing) {
   tmp.Write("PHONE.DIR", testing::DirectoryWith(kTen));
-  os.Key(key::End).Key(key::Enter);
+  ChooseFromMenu("QUIT THIS PROGRAM");
   ASSERT_EQ(Run({"/STANDALONE", "PHONE"}), Ending::Exited);
   EXPECT_EQ(exited.status, 0);
   EXPECT_TRUE(os.execAttempts.empty());
@@ -204,7 +199,7 @@ TEST_F(MainProgram, QuittingHandsOverToTheLauncherBesideTheProgramThenAlongPath)
   tmp.Write("PHONE.DIR", testing::DirectoryWith(kTen));
   os.env["PATH"] = "/usr/local/bin:/opt/korva";
   os.existingPrograms = {"/opt/korva/korva"};
-  os.Key(key::End).Key(key::Enter);
+  ChooseFromMenu("QUIT THIS PROGRAM");
   ASSERT_EQ(Run({"PHONE"}), Ending::Replaced);
   ASSERT_EQ(os.execAttempts.size(), 3u);
   EXPECT_EQ(os.execAttempts[0].path, "/korva/bin/korva");
@@ -215,7 +210,7 @@ TEST_F(MainProgram, QuittingHandsOverToTheLauncherBesideTheProgramThenAlongPath)
 
 TEST_F(MainProgram, QuittingWithoutALauncherClearsTheScreenAndEnds) {
   tmp.Write("PHONE.DIR", testing::DirectoryWith(kTen));
-  os.Key(key::End).Key(key::Enter);
+  ChooseFromMenu("QUIT THIS PROGRAM");
   ASSERT_EQ(Run({"PHONE"}), Ending::Exited);
   EXPECT_EQ(exited.status, 0);
   EXPECT_EQ(os.execAttempts.size(), 1u);  // beside the program; PATH is not set
@@ -420,14 +415,13 @@ TEST_F(MainProgram, AFileAnotherProgramHoldsIsOnlyBrowsed) {
   ASSERT_EQ(other.OpenHost(tmp.path() + "/PHONE.DIR", FileMode::Random), 0);
   ASSERT_EQ(other.TryLock(), 0);
   std::string message, box;
-  os.Then([&] { message = MessageLine(); })
-      .Keys({key::Home, key::Down, key::Down, key::Down, key::Down, key::Down, key::Enter})
-      .Then([&] {
-        for (int row = 1; row <= 25; ++row) {
-          if (os.Row(row).find("Directory in use") != std::string::npos) box = os.Row(row);
-        }
-      })
-      .Key(key::Enter);
+  os.Then([&] { message = MessageLine(); });
+  ChooseFromMenu("UPDATE THE DIRECTORY");
+  os.Then([&] {
+      for (int row = 1; row <= 25; ++row) {
+        if (os.Row(row).find("Directory in use") != std::string::npos) box = os.Row(row);
+      }
+    }).Key(key::Enter);
   ASSERT_EQ(Run({"/STANDALONE", "PHONE"}), Ending::ScriptEnded);
   EXPECT_NE(message.find("Directory in use by another program: it can be browsed but not changed"),
             std::string::npos)
@@ -435,7 +429,7 @@ TEST_F(MainProgram, AFileAnotherProgramHoldsIsOnlyBrowsed) {
   EXPECT_NE(box.find(" Directory in use by another program: changes are not possible now "),
             std::string::npos)
       << box;
-  EXPECT_EQ(MenuHighlight(), 3);  // back in the menu as after any return to it
+  EXPECT_EQ(MenuHighlight(), "SELECT A NUMBER");  // back in the menu as after any return to it
   EXPECT_EQ(tmp.Read("PHONE.DIR"), before);
 }
 

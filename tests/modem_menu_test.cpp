@@ -16,12 +16,6 @@ struct ModemMenu : testing::ProgramFixture {
     os.modem = &modem;
     modem.On("ATD", "\r\nBUSY\r\n", 1);
   }
-  // Moves the main menu's highlight to item k and chooses it.
-  void Choose(int k) {
-    os.Key(key::Home);
-    for (int i = 1; i < k; ++i) os.Key(key::Down);
-    os.Key(key::Enter);
-  }
   void WriteSettings(const Settings& s) { tmp.Write("KORVA.CFG", FormatSettings(s)); }
 };
 
@@ -32,7 +26,7 @@ TEST_F(ModemMenu, DialsTheSelectedEntry) {
   Run({"/STANDALONE", "PHONE"});
   ASSERT_EQ(modem.lines.size(), 1u);
   EXPECT_EQ(modem.lines[0], "ATDP555-0111");
-  EXPECT_EQ(MenuHighlight(), 1);
+  EXPECT_EQ(MenuHighlight(), "DIAL SELECTED NUMBER");
 }
 
 TEST_F(ModemMenu, AModemThatVanishesLeavesAPhoneDirectory) {
@@ -46,12 +40,12 @@ TEST_F(ModemMenu, AModemThatVanishesLeavesAPhoneDirectory) {
   ASSERT_EQ(Run({"/STANDALONE", "PHONE"}), Ending::ScriptEnded);
   EXPECT_EQ(p.modem.ModemPort, 0);
   EXPECT_TRUE(told);
-  EXPECT_EQ(MenuHighlight(), 3);
+  EXPECT_EQ(MenuHighlight(), "SELECT A NUMBER");
 }
 
 TEST_F(ModemMenu, ATypedNumberIsDialedAndBecomesTheSelection) {
   tmp.Write("PHONE.DIR", DirectoryWith({"Ann", "Bob"}));
-  Choose(7);
+  ChooseFromMenu("NUMBER FROM KEYBOARD");
   os.Type("  555 0199 ").Key(key::Enter);
   Run({"/STANDALONE", "PHONE"});
   EXPECT_EQ(modem.lines.back(), "ATDP555 0199");
@@ -64,9 +58,9 @@ TEST_F(ModemMenu, ATypedNumberIsDialedAndBecomesTheSelection) {
 TEST_F(ModemMenu, TheKeyboardPromptStartsWithTheLastNumberAndEscErasesIt) {
   tmp.Write("PHONE.DIR", DirectoryWith({"Ann", "Bob"}));
   std::string field;
-  Choose(7);
+  ChooseFromMenu("NUMBER FROM KEYBOARD");
   os.Type("5550100").Key(key::Enter);
-  Choose(7);
+  ChooseFromMenu("NUMBER FROM KEYBOARD");
   os.Then([&] { field = os.Text(14, 21, 15); }).Key(key::Esc).Key(key::Enter);
   Run({"/STANDALONE", "PHONE"});
   EXPECT_EQ(field, "Number: 5550100");
@@ -77,7 +71,7 @@ TEST_F(ModemMenu, TheKeyboardPromptStartsWithTheLastNumberAndEscErasesIt) {
 TEST_F(ModemMenu, WithoutAModemNothingIsAskedOrDialed) {
   os.modem = nullptr;
   tmp.Write("PHONE.DIR", DirectoryWith({"Ann"}));
-  Choose(7);
+  ChooseFromMenu("NUMBER FROM KEYBOARD");
   Run({"/STANDALONE", "PHONE"});
   EXPECT_EQ(p.dir.SelectedEntry, 0);
   EXPECT_TRUE(modem.sent.empty());
@@ -127,10 +121,11 @@ TEST_F(ModemMenu, ThePanelShowsEveryLetterExpandedAndStopsAtItsBorder) {
 TEST_F(ModemMenu, SavedPrefixesReachTheSettingsFile) {
   tmp.Write("PHONE.DIR", DirectoryWith({"Ann"}));
   bool letters = false;
-  Choose(8);
+  ChooseFromMenu("EDIT PREFIXES");
   os.Then([&] { letters = os.Text(11, 27, 2) == "A:" && os.Text(20, 27, 2) == "J:"; });
-  os.Key(key::Down).Key(key::Enter).Type("9,").Key(key::Enter);  // prefix B
-  os.Key(key::Left).Key(key::Enter);  // the bar opens on CANCEL after B; Left is SAVE
+  os.Key(key::Down).Key(key::Enter).Type("9,").Key(key::Enter);          // prefix B
+  os.Then([&] { EXPECT_EQ(testing::BarHighlight(os, 24), "CANCEL"); });  // after B
+  testing::ChooseOnBar(os, 24, "SAVE");
   Run({"/STANDALONE", "PHONE"});
   EXPECT_TRUE(letters);
   EXPECT_EQ(p.settings.Prefixes[1], "9,");
@@ -145,9 +140,9 @@ TEST_F(ModemMenu, QuitAndEscGiveThePrefixesBack) {
   WriteSettings(s);
   const std::string before = tmp.Read("KORVA.CFG");
   tmp.Write("PHONE.DIR", DirectoryWith({"Ann"}));
-  Choose(8);
+  ChooseFromMenu("EDIT PREFIXES");
   os.Key(key::Enter).Type("x").Key(key::Enter);               // A becomes "xold"
-  os.Key(key::Right).Key(key::Right).Key(key::Enter);         // EDIT keeps it
+  testing::ChooseOnBar(os, 24, "EDIT");                       // EDIT keeps it
   os.Key(key::Down).Key(key::Enter).Type("y").Key(key::Esc);  // B edited, then Esc
   std::string a, b;
   os.Then([&] {
@@ -166,7 +161,7 @@ TEST_F(ModemMenu, QuitAndEscGiveThePrefixesBack) {
 TEST_F(ModemMenu, LoggingWithNothingSelectedSaysSo) {
   tmp.Write("PHONE.DIR", DirectoryWith({"Ann"}));
   bool told = false;
-  Choose(9);
+  ChooseFromMenu("LOG THIS CALL");
   os.After(1).Then([&] { told = os.Contains("No number has been selected yet"); });
   Run({"/STANDALONE", "PHONE"});
   EXPECT_TRUE(told);

@@ -31,10 +31,13 @@
 #include <vector>
 
 #include "directory/dirfile.h"
+#include "directory/dirupdate.h"
+#include "main/mainloop.h"
 #include "main/program.h"
 #include "platform/files.h"
 #include "tests/fake_modem.h"
 #include "tests/fake_platform.h"
+#include "tests/menu_choice.h"
 #include "tests/program_fixture.h"
 #include "tests/test_dir.h"
 
@@ -52,6 +55,10 @@ constexpr long kDefaultEvents = 100000;
 constexpr long kMostCallsPerEvent = 200000;
 constexpr double kMostSecondsPerEvent = 4 * 3600.0;
 constexpr size_t kMostKeysQueued = 32;  // a keyboard buffer that is not read fills
+// The main menu's row of QUIT THIS PROGRAM: item k stands on row 9 + k.
+int QuitRow() {
+  return 9 + testing::NumberOf(MainMenuItems(), "QUIT THIS PROGRAM");
+}
 
 struct MonkeyHang {
   std::string what;
@@ -168,6 +175,13 @@ class MonkeyPlatform : public FakePlatform {
       --windDownLeft;
       pending_ = true;
       After(0.1);
+      // The list of directory files may offer only files the monkey made
+      // that are none: its own is named from the other options instead.
+      if (inChooseList && windDownLeft % 2 == 0) {
+        Keys({key::Esc, key::Enter});
+        Type("PHONE").Key(key::Enter);
+        return;
+      }
       // A bar menu that Esc only brings back, QUIT highlighted, takes Enter.
       switch (inChooseList ? 1 : windDownLeft % 4) {
         case 0:
@@ -216,14 +230,14 @@ class MonkeyPlatform : public FakePlatform {
     // choose an item.
     if (inMainMenu && Pick(2) == 0) kind = Pick(2) ? 1000 : 86;
     if (inUpdateMenu && Pick(3) == 0) {
-      // Deleting takes the update menu's third item and the bar's DELETE;
-      // editing the second.
+      // Deleting takes the update menu's item and the bar's DELETE, which
+      // is highlighted first.
       if (Pick(2) == 0) {
-        Keys({key::Down, key::Down, key::Enter});
+        testing::ChooseFromList(*this, DirectoryUpdateItems(), "Delete selected entry");
         After(0.5);
         Key(key::Enter);
       } else {
-        Keys({key::Down, key::Enter});
+        testing::ChooseFromList(*this, DirectoryUpdateItems(), "Edit selected entry");
       }
     } else if (inEditor && Pick(12) == 0) {
       Keys({key::Esc, key::Enter});  // the entry's bar menu, SAVE
@@ -234,8 +248,8 @@ class MonkeyPlatform : public FakePlatform {
     } else if (kind < 90) {
       // Mostly on the menus' and lists' rows.
       const bool keepFromQuit = inMainMenu && Pick(8) != 0;
-      Click(Pick(4) || keepFromQuit ? kLeftButton : kRightButton, 8 + Pick(keepFromQuit ? 14 : 15),
-            2 + Pick(40));
+      Click(Pick(4) || keepFromQuit ? kLeftButton : kRightButton,
+            8 + Pick(keepFromQuit ? QuitRow() - 8 : QuitRow() - 7), 2 + Pick(40));
     } else if (kind < 96) {
       Click(Pick(3) ? kLeftButton : kRightButton, 1 + Pick(kScreenRows), 1 + Pick(kScreenCols));
     } else if (kind < 98) {
@@ -327,9 +341,10 @@ struct Monkey : ::testing::Test {
 
   // The main menu is up, with nothing over it.
   bool InMainMenu() const {
+    const std::vector<std::string> items = MainMenuItems();
     return os.Text(8, 3, 32).find("Select a Function") != std::string::npos &&
-           os.Text(10, 2, 20) == "DIAL SELECTED NUMBER" &&
-           os.Text(22, 2, 17) == "QUIT THIS PROGRAM";
+           os.Text(10, 2, static_cast<int>(items.front().size())) == items.front() &&
+           os.Text(QuitRow(), 2, 17) == "QUIT THIS PROGRAM";
   }
 
   // The screen's rows, one line each, looked at once after each event.
@@ -475,7 +490,7 @@ struct Monkey : ::testing::Test {
       if (::testing::Test::HasFatalFailure()) throw MonkeyHang{"stopped at the first wrong file"};
     }
     os.inMainMenu = InMainMenu();
-    os.quitHighlighted = os.inMainMenu && os.Attr(22, 3) == 0x71;
+    os.quitHighlighted = os.inMainMenu && os.Attr(QuitRow(), 3) == 0x71;
     os.inUpdateMenu = screenText.find("DIRECTORY UPDATE") != std::string::npos;
     os.inEditor = screenText.find("ENTER OR EDIT ENTRY") != std::string::npos;
     os.inChooseList = screenText.find("Select a Directory") != std::string::npos;

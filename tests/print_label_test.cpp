@@ -26,15 +26,12 @@ TEST_F(SelectedEntry, LabelsAndAnEnvelopeOneJobEach) {
   std::string prompt, afterLabel;
   SelectAdams(os);
   OpenPrintMenu();
-  os.Keys({'S', key::Enter})
-      .Then([&] { prompt = MessageLine(); })
-      .Key(key::F10)
-      .Keys({key::Right, key::Enter})  // MAILING_LABEL
-      .Then([&] { afterLabel = BarHighlight(); })
-      .Key(key::Enter)                 // another label
-      .Keys({key::Right, key::Enter})  // ENVELOPE
-      .Keys({'C', key::Enter})         // CANCEL: back to the main menu
-      .Then([&] { EXPECT_NE(MenuHighlight(), 0); });
+  os.Keys({'S', key::Enter}).Then([&] { prompt = MessageLine(); }).Key(key::F10);
+  ChooseOnBar(os, 7, "MAILING_LABEL");
+  os.Then([&] { afterLabel = BarHighlight(); }).Key(key::Enter);  // another label
+  ChooseOnBar(os, 7, "ENVELOPE");
+  ChooseOnBar(os, 7, "CANCEL");  // back to the main menu
+  os.Then([&] { EXPECT_NE(MenuHighlight(), ""); });
   ASSERT_EQ(RunWith(testing::DirectoryOf(kThree)), Ending::ScriptEnded);
   EXPECT_TRUE(os.ScriptDone());
   EXPECT_NE(prompt.find("Press F10 or right mouse button to print"), std::string::npos);
@@ -76,9 +73,9 @@ TEST_F(SelectedEntry, APrinterFaultSendsTheRestThenTheResetAndHighlightsSelected
   os.onWait = [&] { errorShown |= os.Contains("PRINTER ERROR"); };
   SelectAdams(os);
   OpenPrintMenu();
-  os.Keys({'S', key::Enter, key::F10, key::Right, key::Enter}).Then([&] {
-    highlight = BarHighlight();
-  });
+  os.Keys({'S', key::Enter, key::F10});
+  ChooseOnBar(os, 7, "MAILING_LABEL");
+  os.Then([&] { highlight = BarHighlight(); });
   LeavePrintMenu();
   ASSERT_EQ(RunWith(testing::DirectoryOf(kThree)), Ending::ScriptEnded);
   os.onWait = nullptr;
@@ -152,23 +149,20 @@ TEST_F(Utilities, EscHighlightsCancelAndTheCalendarComesBackToTheMenu) {
   std::vector<std::string> seen;
   bool calendarShown = false;
   auto note = [&] { seen.push_back(BarHighlight()); };
-  os.Keys({key::End, key::Up, key::Enter})
-      .Then(note)
-      .Key(key::Esc)
-      .Then(note)
-      .Key(key::Esc)
-      .Then(note)
-      .Keys({'C', key::Enter})  // CALENDAR
-      .Then([&] { calendarShown = os.Contains("2026"); })
+  ChooseFromMenu("UTILITIES");
+  os.Then(note).Key(key::Esc).Then(note).Key(key::Esc).Then(note);
+  ChooseOnBar(os, 7, "CALENDAR");
+  os.Then([&] { calendarShown = os.Contains("2026"); })
       .Key(key::Esc)  // leaves the calendar
-      .Then(note)
-      .Keys({'S', key::Enter})  // SHELL: the shell, then back to the main menu
-      .Then([&] {
-        EXPECT_EQ(os.shellRuns, 1);
-        EXPECT_NE(MenuHighlight(), 0);
-      })
-      .Keys({key::End, key::Up, key::Enter, 'C', key::Enter})  // CANCEL
-      .Then([&] { EXPECT_NE(MenuHighlight(), 0); });
+      .Then(note);
+  ChooseOnBar(os, 7, "SHELL");  // the shell, then back to the main menu
+  os.Then([&] {
+    EXPECT_EQ(os.shellRuns, 1);
+    EXPECT_NE(MenuHighlight(), "");
+  });
+  ChooseFromMenu("UTILITIES");
+  ChooseOnBar(os, 7, "CANCEL");
+  os.Then([&] { EXPECT_NE(MenuHighlight(), ""); });
   ASSERT_EQ(RunWith(testing::DirectoryOf(kThree)), Ending::ScriptEnded);
   EXPECT_TRUE(os.ScriptDone());
   EXPECT_TRUE(calendarShown);

@@ -279,7 +279,7 @@ TEST_F(PrintJobs, SelectedIsOfferedOnlyForADirectoryEntry) {
   os.Keys({key::Enter, key::Enter, key::Esc});  // SELECT A NUMBER: Adams
   menuLine(entry);
   // NUMBER FROM KEYBOARD without a modem: the panel's number becomes the selection.
-  os.Keys({key::Down, key::Down, key::Down, key::Down, key::Enter});
+  ChooseFromMenu("NUMBER FROM KEYBOARD");
   menuLine(typed);
   ASSERT_EQ(RunWith(testing::DirectoryOf(kThree)), Ending::ScriptEnded);
   EXPECT_TRUE(os.ScriptDone());

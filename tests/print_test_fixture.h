@@ -60,23 +60,18 @@ struct PrintFixture : ProgramFixture {
     return Run({"/STANDALONE", "PHONE"});
   }
 
-  // Keys from the main menu: UTILITIES, then PRINT.
-  void OpenPrintMenu() { os.Keys({key::End, key::Up, key::Enter, key::Right, key::Enter}); }
-  // Keys from the print menu back to the main menu; checks that it is there.
-  void LeavePrintMenu() {
-    os.Keys({'C', key::Enter}).Then([this] {
-      EXPECT_NE(MenuHighlight(), 0) << "not at the main menu";
-    });
+  // From the main menu: UTILITIES, then PRINT.
+  void OpenPrintMenu(FakePlatform::Where where = FakePlatform::Where::current()) {
+    ChooseFromMenu("UTILITIES", where);
+    ChooseOnBar(os, 7, "PRINT", where);
   }
-  // The word the bar menu on row 7 highlights (menu colours reversed).
-  std::string BarHighlight() const {
-    std::string word;
-    for (int c = 1; c <= kScreenCols; ++c) {
-      if (os.Attr(7, c) == os.Attr(7, 1) || os.Text(7, c, 1) == " ") continue;
-      word += os.Text(7, c, 1);
-    }
-    return word;
+  // From the print menu back to the main menu; checks that it is there.
+  void LeavePrintMenu(FakePlatform::Where where = FakePlatform::Where::current()) {
+    ChooseOnBar(os, 7, "CANCEL", where);
+    os.Then([this] { EXPECT_NE(MenuHighlight(), "") << "not at the main menu"; }, where);
   }
+  // The word the bar menu on row 7 highlights.
+  std::string BarHighlight() const { return testing::BarHighlight(os, 7); }
 };
 
 }  // namespace korva::testing

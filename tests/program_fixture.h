@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "directory/dirfile.h"
+#include "main/mainloop.h"
 #include "main/program.h"
 #include "tests/fake_modem.h"
 #include "tests/fake_platform.h"
+#include "tests/menu_choice.h"
 #include "tests/test_dir.h"
 
 namespace korva::testing {
@@ -61,13 +63,19 @@ struct ProgramFixture : ::testing::Test {
     return ending;
   }
 
-  // The main menu's highlighted item (1-13), 0 when the menu is not shown.
-  int MenuHighlight() const {
-    if (os.Text(8, 3, 32).find("Select a Function") == std::string::npos) return 0;
-    for (int k = 1; k <= 13; ++k) {
-      if (os.Attr(9 + k, 3) == 0x71) return k;
+  // The main menu's highlighted item, "" when the menu is not shown.
+  std::string MenuHighlight() const {
+    if (os.Text(8, 3, 32).find("Select a Function") == std::string::npos) return "";
+    const std::vector<std::string> items = MainMenuItems();
+    for (size_t k = 1; k <= items.size(); ++k) {
+      if (os.Attr(9 + static_cast<int>(k), 3) == 0x71) return items[k - 1];
     }
-    return 0;
+    return "";
+  }
+  // Scripts the choice of the main menu's item `text`.
+  void ChooseFromMenu(const std::string& text,
+                      FakePlatform::Where where = FakePlatform::Where::current()) {
+    ChooseFromList(os, MainMenuItems(), text, where);
   }
   // The row of the browse list that is highlighted (screen row), 0 when none.
   int BrowseHighlightRow() const {

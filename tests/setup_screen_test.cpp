@@ -19,20 +19,6 @@ namespace {
 
 using testing::TempDir;
 
-enum Item {
-  kColour = 1,
-  kSound,
-  kBlanking,
-  kDialType,
-  kModemInit,
-  kLabelFormat,
-  kDemonDelay,
-  kSave,
-  kNoSave,
-  kInfo,
-  kReturnAddress
-};
-
 struct Setup : testing::UiTest {
   TempDir tmp;
   ModemState modem;
@@ -41,11 +27,11 @@ struct Setup : testing::UiTest {
 
   Setup() { os.workDir = tmp.path(); }
 
-  // Highlights item k of the list and chooses it.
-  void Pick(int k) {
-    os.Key(key::Home);
-    for (int i = 1; i < k; ++i) os.Key(key::Down);
-    os.Key(key::Enter);
+  const std::vector<std::string> items = SetupItems();
+
+  void Pick(const std::string& item,
+            testing::FakePlatform::Where where = testing::FakePlatform::Where::current()) {
+    testing::ChooseFromList(os, items, item, where);
   }
   void Run(ReturnAddressEditor editor = nullptr) {
     SetupScreen(ui, modem, colourDisplay, tmp.path() + "/KORVA.CFG", editor);
@@ -55,14 +41,20 @@ struct Setup : testing::UiTest {
     ASSERT_EQ(os.SerialOpen(1, "COM1:1200 ,,,,OP6000"), 0);
     modem.ModemPort = 1;
   }
-  // The item the list highlights (1-11), 0 for none.
-  int Highlight() const {
-    for (int k = 1; k <= 11; ++k) {
-      if (os.Attr(9 + k, 15) == AttributeOf(palette.WindowBack, palette.WindowFore)) return k;
+  // The item the list highlights, "" for none.
+  std::string Highlight() const {
+    for (size_t k = 1; k <= items.size(); ++k) {
+      const int row = 9 + static_cast<int>(k);
+      if (os.Attr(row, 15) == AttributeOf(palette.WindowBack, palette.WindowFore)) {
+        return items[k - 1];
+      }
     }
-    return 0;
+    return "";
   }
-  std::string Value(int k, int length) const { return os.Text(9 + k, 31, length); }
+  // The value beside `item`, which stands on its row.
+  std::string Value(const std::string& item, int length) const {
+    return os.Text(9 + testing::NumberOf(items, item), 31, length);
+  }
   int Blips() const {
     int n = 0;
     for (const auto& s : os.sounds) n += s.cue ? 1 : 0;
@@ -76,7 +68,7 @@ struct Setup : testing::UiTest {
 struct TableCase {
   const char* what;
   Settings settings;
-  std::vector<std::string> values;  // rows 10 to 16, from column 31
+  std::vector<std::pair<std::string, std::string>> values;  // item, value from column 31
 };
 
 Settings AllOn() {
@@ -95,31 +87,42 @@ TEST_F(Setup, ShowsEachItemBesideItsValue) {
   const TableCase cases[] = {
       {"defaults",
        Settings{},
-       {"ON ", "ON ", "OFF", "PULSE", "    ", "Print Mailing Labels as Entered",
-        "0   Demon dialing turned OFF"}},
+       {{"COLOR", "ON "},
+        {"SOUND", "ON "},
+        {"SCREEN BLANKING", "OFF"},
+        {"DIAL TYPE", "PULSE"},
+        {"MODEM INIT", "    "},
+        {"LABEL FORMAT", "Print Mailing Labels as Entered"},
+        {"DEMON DELAY", "0   Demon dialing turned OFF"}}},
       {"every switch the other way",
        AllOn(),
-       {"OFF", "OFF", "ON ", "TONE ", "ATZ ", "USE UPPER CASE FOR MAILING LABELS",
-        "45  Seconds delay before re-dialing"}},
+       {{"COLOR", "OFF"},
+        {"SOUND", "OFF"},
+        {"SCREEN BLANKING", "ON "},
+        {"DIAL TYPE", "TONE "},
+        {"MODEM INIT", "ATZ "},
+        {"LABEL FORMAT", "USE UPPER CASE FOR MAILING LABELS"},
+        {"DEMON DELAY", "45  Seconds delay before re-dialing"}}},
   };
   for (const TableCase& c : cases) {
     SCOPED_TRACE(c.what);
     settings = c.settings;
     palette = kColourPalette;
-    std::vector<std::string> shown;
+    std::vector<std::pair<std::string, std::string>> shown;
     os.Then([&] {
-      for (int k = 1; k <= 7; ++k)
-        shown.push_back(Value(k, static_cast<int>(c.values[k - 1].size())));
-      EXPECT_EQ(Value(kReturnAddress, 27), "ENTER ADDRESS FOR ENVELOPES");
+      for (const auto& [item, value] : c.values) {
+        shown.emplace_back(item, Value(item, static_cast<int>(value.size())));
+      }
+      EXPECT_EQ(Value("RETURN ADDRESS", 27), "ENTER ADDRESS FOR ENVELOPES");
       EXPECT_EQ(os.Attr(10, 31), AttributeOf(15, palette.WindowBack));
       EXPECT_NE(os.Row(9).find("[    PROGRAM SETUP]"), std::string::npos);
       EXPECT_EQ(os.Text(8, 15, 15), "    SELECT     ");
       EXPECT_NE(os.Row(25).find(
                     "Highlight your selection & press ENTER or click on selection with mouse"),
                 std::string::npos);
-      EXPECT_EQ(Highlight(), kColour);
+      EXPECT_EQ(Highlight(), "COLOR");
     });
-    Pick(kNoSave);
+    Pick("EXIT (NO SAVE)");
     Run();
     EXPECT_EQ(shown, c.values);
   }
@@ -128,7 +131,7 @@ TEST_F(Setup, ShowsEachItemBesideItsValue) {
 TEST_F(Setup, TheScreenAsItLooks) {
   std::string picture;
   os.Then([&] { picture = os.Picture(9, 14, 13, 55); });
-  Pick(kNoSave);
+  Pick("EXIT (NO SAVE)");
   Run();
   // The list's frame stands on the first column of the values' window.
   EXPECT_EQ(picture, R"(
@@ -156,21 +159,21 @@ TEST_F(Setup, EveryToggleIsInEffectAtOnceAndNoSavePutsAllBack) {
   int blipsWithSoundOff = -1;
   Settings during;
   Palette paletteDuring{};
-  for (int k : {kColour, kBlanking, kDialType, kLabelFormat}) Pick(k);
-  Pick(kSound);
+  for (const char* item : {"COLOR", "SCREEN BLANKING", "DIAL TYPE", "LABEL FORMAT"}) Pick(item);
+  Pick("SOUND");
   os.Then([&] { blipsWithSoundOff = Blips(); });
-  Pick(kModemInit);
+  Pick("MODEM INIT");
   os.Type("x").Key(key::Enter);
-  Pick(kDemonDelay);
+  Pick("DEMON DELAY");
   os.Key(key::Home).Key(key::Del).Type("30").Key(key::Enter);
-  Pick(kReturnAddress);
+  Pick("RETURN ADDRESS");
   os.Then([&] {
     during = settings;
     paletteDuring = palette;
-    EXPECT_EQ(Value(kColour, 3), "OFF");
-    EXPECT_EQ(Value(kDemonDelay, 2), "30");
+    EXPECT_EQ(Value("COLOR", 3), "OFF");
+    EXPECT_EQ(Value("DEMON DELAY", 2), "30");
   });
-  Pick(kNoSave);
+  Pick("EXIT (NO SAVE)");
   Run([](Ui& u) { u.settings.ReturnAddress[0] = "Changed"; });
   EXPECT_EQ(during.ColourOff, 1);
   EXPECT_FALSE(paletteDuring.colour);  // the palette follows at once
@@ -192,37 +195,37 @@ TEST_F(Setup, SwitchesFromAFileTurnOffWhateverTheyHold) {
   settings.ColourOff = 2;
   settings.SoundOn = 3;
   settings.UpperCaseLabels = 1;
-  for (int k : {kColour, kSound, kLabelFormat}) Pick(k);
+  for (const char* item : {"COLOR", "SOUND", "LABEL FORMAT"}) Pick(item);
   os.Then([&] {
-    EXPECT_EQ(Value(kColour, 3), "ON ");
-    EXPECT_EQ(Value(kSound, 3), "OFF");
-    EXPECT_EQ(Value(kLabelFormat, 5), "Print");
+    EXPECT_EQ(Value("COLOR", 3), "ON ");
+    EXPECT_EQ(Value("SOUND", 3), "OFF");
+    EXPECT_EQ(Value("LABEL FORMAT", 5), "Print");
   });
-  Pick(kLabelFormat);
-  Pick(kNoSave);
+  Pick("LABEL FORMAT");
+  Pick("EXIT (NO SAVE)");
   Run();
   EXPECT_EQ(settings.ColourOff, 2);
 }
 
 TEST_F(Setup, EscInTheListHighlightsExitWithoutSaving) {
-  int first = 0, second = 0;
+  std::string first, second;
   os.Key(key::Esc).Then([&] { first = Highlight(); });
   os.Key(key::Esc).Then([&] { second = Highlight(); });
   os.Key(key::Enter);
   Run();
-  EXPECT_EQ(first, kNoSave);
-  EXPECT_EQ(second, kNoSave);
+  EXPECT_EQ(first, "EXIT (NO SAVE)");
+  EXPECT_EQ(second, "EXIT (NO SAVE)");
   EXPECT_TRUE(tmp.Read("KORVA.CFG").empty());
 }
 
 TEST_F(Setup, EscInTheModemStringOffersTheDefaultAndEnterStoresItInCapitals) {
   std::string offered, message, stored;
-  Pick(kModemInit);
+  Pick("MODEM INIT");
   os.Then([&] { message = os.Row(25); });
-  os.Type("atz").Key(key::Esc).Then([&] { offered = Value(kModemInit, 12); });
+  os.Type("atz").Key(key::Esc).Then([&] { offered = Value("MODEM INIT", 12); });
   os.Key(key::End).Type("&c1").Key(key::Enter);
   os.Then([&] { stored = settings.ModemInit; });
-  Pick(kNoSave);
+  Pick("EXIT (NO SAVE)");
   Run();
   EXPECT_NE(message.find("Edit modem init. string.  ESC for default, ENTER when done"),
             std::string::npos);
@@ -233,11 +236,11 @@ TEST_F(Setup, EscInTheModemStringOffersTheDefaultAndEnterStoresItInCapitals) {
 
 TEST_F(Setup, ATypedModemStringIsStoredInCapitals) {
   std::string shown;
-  Pick(kModemInit);
-  os.Type("atz").Key(key::Enter).Then([&] { shown = Value(kModemInit, 4); });
-  Pick(kModemInit);
-  os.Key(key::Esc).Key(key::Enter).Then([&] { EXPECT_EQ(Value(kModemInit, 10), "ATE1Q0V1X6"); });
-  Pick(kSave);
+  Pick("MODEM INIT");
+  os.Type("atz").Key(key::Enter).Then([&] { shown = Value("MODEM INIT", 4); });
+  Pick("MODEM INIT");
+  os.Key(key::Esc).Key(key::Enter).Then([&] { EXPECT_EQ(Value("MODEM INIT", 10), "ATE1Q0V1X6"); });
+  Pick("SAVE AND EXIT");
   Run();
   EXPECT_EQ(shown, "ATZ ");
   EXPECT_EQ(settings.ModemInit, "ATE1Q0V1X6");
@@ -255,14 +258,14 @@ TEST(SetupDelay, TypedDelaysBecomeWholeSeconds) {
 TEST_F(Setup, TheDelayEditShowsWhatTheNumberMeans) {
   settings.DemonDelay = 20;
   std::string message, afterNegative, afterEsc;
-  Pick(kDemonDelay);
+  Pick("DEMON DELAY");
   os.Then([&] { message = os.Row(25); });
   os.Key(key::Home).Type("-5 ").Key(key::Enter);
-  os.Then([&] { afterNegative = os.Text(16, 31, 28); });
-  Pick(kDemonDelay);
+  os.Then([&] { afterNegative = Value("DEMON DELAY", 28); });
+  Pick("DEMON DELAY");
   os.Type("9").Key(key::Esc).Type("4").Key(key::Enter);  // Esc: "0", then "40"
-  os.Then([&] { afterEsc = os.Text(16, 31, 35); });
-  Pick(kSave);
+  os.Then([&] { afterEsc = Value("DEMON DELAY", 35); });
+  Pick("SAVE AND EXIT");
   Run();
   EXPECT_NE(message.find("Enter re-dial delay in seconds for demon dialing or 0 to de-select"),
             std::string::npos);
@@ -273,12 +276,12 @@ TEST_F(Setup, TheDelayEditShowsWhatTheNumberMeans) {
 
 TEST_F(Setup, SaveAndExitWritesTheWholeFile) {
   settings.Prefixes[2] = "9,";
-  Pick(kDialType);
-  Pick(kLabelFormat);
-  Pick(kDemonDelay);
+  Pick("DIAL TYPE");
+  Pick("LABEL FORMAT");
+  Pick("DEMON DELAY");
   os.Key(key::Home).Key(key::Del).Type("15").Key(key::Enter);
-  Pick(kReturnAddress);
-  Pick(kSave);
+  Pick("RETURN ADDRESS");
+  Pick("SAVE AND EXIT");
   Run([](Ui& u) { u.settings.ReturnAddress = {"Ann Example", "1 Main St", "", "Brookfield"}; });
   EXPECT_EQ(tmp.Read("KORVA.CFG"),
             "0,0,1,1,-1,15,0,0,0,0\r\n"
@@ -309,10 +312,10 @@ TEST_F(Setup, OnlyAChangedModemStringGoesToAModem) {
     modem.ModemPort = 0;
     if (c.modemPresent) WithModem();
     if (c.typed != nullptr) {
-      Pick(kModemInit);
+      Pick("MODEM INIT");
       os.Key(key::End).Type(c.typed).Key(key::Enter);
     }
-    Pick(kSave);
+    Pick("SAVE AND EXIT");
     Run();
     EXPECT_EQ(peer.sent, c.sent);
     Settings back;
@@ -323,10 +326,10 @@ TEST_F(Setup, OnlyAChangedModemStringGoesToAModem) {
 
 TEST_F(Setup, ProgramInfoWaitsForAKeyAndComesBack) {
   bool info = false, back = false;
-  Pick(kInfo);
+  Pick("PROGRAM INFO");
   os.Then([&] { info = os.Contains("KORVA revision 6.3, a telephone dialing program."); });
-  os.Key('x').Then([&] { back = Highlight() == kInfo; });
-  Pick(kNoSave);
+  os.Key('x').Then([&] { back = Highlight() == "PROGRAM INFO"; });
+  Pick("EXIT (NO SAVE)");
   Run();
   EXPECT_TRUE(info);
   EXPECT_TRUE(back);
@@ -335,10 +338,10 @@ TEST_F(Setup, ProgramInfoWaitsForAKeyAndComesBack) {
 TEST_F(Setup, WithoutAColourDisplayColourCanBeSwitchedButStaysMonochrome) {
   colourDisplay = false;
   palette = kMonochromePalette;
-  Pick(kColour);
-  Pick(kColour);
-  os.Then([&] { EXPECT_EQ(Value(kColour, 3), "ON "); });
-  Pick(kSave);
+  Pick("COLOR");
+  Pick("COLOR");
+  os.Then([&] { EXPECT_EQ(Value("COLOR", 3), "ON "); });
+  Pick("SAVE AND EXIT");
   Run();
   EXPECT_EQ(settings.ColourOff, 0);
   EXPECT_FALSE(palette.colour);
@@ -406,21 +409,19 @@ TEST_F(Setup, InfoScreenHasItsRowsInBothPalettes) {
 
 struct SetupInProgram : testing::ProgramFixture {
   SetupInProgram() { os.modem = &modem; }
-  void Choose(int k) {
-    os.Key(key::Home);
-    for (int i = 1; i < k; ++i) os.Key(key::Down);
-    os.Key(key::Enter);
+  void PickSetup(const std::string& item,
+                 testing::FakePlatform::Where where = testing::FakePlatform::Where::current()) {
+    testing::ChooseFromList(os, SetupItems(), item, where);
   }
-  void PickSetup(int k) { Choose(k); }
 };
 
 TEST_F(SetupInProgram, SetupFromTheMenuChangesTheNextDialAndIsSaved) {
   tmp.Write("PHONE.DIR", testing::DirectoryWith({"Ann"}));
   bool setupShown = false;
-  Choose(11);  // PROGRAM SETUP AND INFO
+  ChooseFromMenu("PROGRAM SETUP AND INFO");
   os.Then([&] { setupShown = os.Contains("[    PROGRAM SETUP]"); });
-  PickSetup(kDialType);
-  PickSetup(kSave);
+  PickSetup("DIAL TYPE");
+  PickSetup("SAVE AND EXIT");
   os.Keys({key::Enter, key::Enter, key::Esc});  // select Ann
   os.Key(key::Enter);                           // dial her
   Run({"/STANDALONE", "PHONE"});
@@ -448,14 +449,14 @@ TEST_F(SetupInProgram, LongTextsAreUsedWholeAndSavedAsTheyWere) {
   const Record r = EncodeEntry(ann);
   tmp.Write("PHONE.DIR", testing::DirectoryWith({}) + std::string(r.begin(), r.end()));
   std::string shownInit;
-  Choose(11);  // PROGRAM SETUP AND INFO
-  os.Then([&] { shownInit = os.Text(14, 31, 37); });
-  PickSetup(kModemInit);
+  ChooseFromMenu("PROGRAM SETUP AND INFO");
+  os.Then([&] { shownInit = os.Text(9 + testing::NumberOf(SetupItems(), "MODEM INIT"), 31, 37); });
+  PickSetup("MODEM INIT");
   os.Key(key::Enter);  // the field left as it shows it
-  PickSetup(kReturnAddress);
+  PickSetup("RETURN ADDRESS");
   os.Key(key::Enter).Key(key::Esc);
-  PickSetup(kSave);
-  Choose(8);                                    // EDIT PREFIXES
+  PickSetup("SAVE AND EXIT");
+  ChooseFromMenu("EDIT PREFIXES");
   os.Keys({key::Enter, key::Enter});            // prefix A, left as it shows it
   os.Key(key::Enter);                           // SAVE
   os.Keys({key::Enter, key::Enter, key::Esc});  // select Ann
@@ -471,15 +472,15 @@ TEST_F(SetupInProgram, LongTextsAreUsedWholeAndSavedAsTheyWere) {
 TEST_F(SetupInProgram, ReturnAddressOpensItsEditorAndIsSavedOrPutBack) {
   tmp.Write("PHONE.DIR", testing::DirectoryWith({"Ann"}));
   bool editor = false;
-  Choose(11);
-  PickSetup(kReturnAddress);
+  ChooseFromMenu("PROGRAM SETUP AND INFO");
+  PickSetup("RETURN ADDRESS");
   os.Then([&] { editor = os.Contains("[RETURN ADDRESS]"); });
   os.Type("Ann Example").Key(key::Esc);
-  PickSetup(kNoSave);  // the typed line is put back
-  Choose(11);
-  PickSetup(kReturnAddress);
+  PickSetup("EXIT (NO SAVE)");  // the typed line is put back
+  ChooseFromMenu("PROGRAM SETUP AND INFO");
+  PickSetup("RETURN ADDRESS");
   os.Type("Bo Example").Key(key::Down).Type("2 Elm St").Key(key::Esc);
-  PickSetup(kSave);
+  PickSetup("SAVE AND EXIT");
   Run({"/STANDALONE", "PHONE"});
   EXPECT_TRUE(editor);
   Settings back;
@@ -490,15 +491,15 @@ TEST_F(SetupInProgram, ReturnAddressOpensItsEditorAndIsSavedOrPutBack) {
 TEST_F(SetupInProgram, NoSaveBringsTheColoursBackAtTheMenu) {
   tmp.Write("PHONE.DIR", testing::DirectoryWith({"Ann"}));
   const std::string before = tmp.Read("KORVA.CFG");
-  int highlight = 0;
-  Choose(11);
-  PickSetup(kColour);
-  PickSetup(kColour);
-  PickSetup(kColour);
-  PickSetup(kNoSave);
+  std::string highlight;
+  ChooseFromMenu("PROGRAM SETUP AND INFO");
+  PickSetup("COLOR");
+  PickSetup("COLOR");
+  PickSetup("COLOR");
+  PickSetup("EXIT (NO SAVE)");
   os.Then([&] { highlight = MenuHighlight(); });
   Run({"/STANDALONE", "PHONE"});
-  EXPECT_NE(highlight, 0);  // back in the main menu, in colour
+  EXPECT_NE(highlight, "");  // back in the main menu, in colour
   EXPECT_TRUE(p.palette.colour);
   EXPECT_EQ(tmp.Read("KORVA.CFG"), before);
 }
@@ -506,9 +507,9 @@ TEST_F(SetupInProgram, NoSaveBringsTheColoursBackAtTheMenu) {
 TEST_F(SetupInProgram, BlankingSwitchedOnBlanksTheMenuAfterFiveMinutes) {
   tmp.Write("PHONE.DIR", testing::DirectoryWith({"Ann"}));
   bool blankBefore = true, blankAfter = false;
-  Choose(11);
-  PickSetup(kBlanking);
-  PickSetup(kSave);
+  ChooseFromMenu("PROGRAM SETUP AND INFO");
+  PickSetup("SCREEN BLANKING");
+  PickSetup("SAVE AND EXIT");
   os.After(290).Then([&] { blankBefore = os.Row(3).find_first_not_of(' ') == std::string::npos; });
   os.After(20).Then([&] { blankAfter = os.Row(3).find_first_not_of(' ') == std::string::npos; });
   os.Key('x');

@@ -8,17 +8,22 @@ constexpr int kRow = 7;
 constexpr uint8_t kNormal = 0x71;     // blue on light grey
 constexpr uint8_t kHighlight = 0x17;  // light grey on blue
 
+// The utilities menu: CALENDAR  PRINT  SHELL CANCEL.
+const std::vector<BarWord> kUtilityWords = {{"CALENDAR", "Display a calendar"},
+                                            {"PRINT", "Print phone directory or log"},
+                                            {"SHELL", "Shell to DOS", 1},
+                                            {"CANCEL", "Cancel and return to main menu"}};
+
 class BarMenuTest : public UiTest {
  protected:
-  std::string choices = "CALENDAR  PRINT  SHELL CANCEL";
-  std::vector<std::string> descriptions = {"Display a calendar", "Print phone directory or log",
-                                           "Shell to DOS", "Cancel and return to main menu"};
-  int16_t count = 0, selected = 1, cancelled = 99;
+  BarMenuOptions options{.row = kRow, .fore = 1, .back = 7, .words = kUtilityWords};
+  BarChoice choice;
 
   int16_t Run() {
-    BarMenu(ui, choices, kRow, 1, 7, count, descriptions, selected, cancelled);
+    choice = BarMenu(ui, options);
     os.ExpectScriptUsed();
-    return selected;
+    EXPECT_EQ(choice.cancelled, choice.word == 0);
+    return choice.word;
   }
   int Beeps() const {
     int n = 0;
@@ -42,8 +47,8 @@ class BarMenuTest : public UiTest {
 };
 
 TEST_F(BarMenuTest, MenuLineWordsAndColours) {
-  choices = "  DELETE  CANCEL ";
-  descriptions = {"Delete the selected entry", "Cancel and return to main menu"};
+  options.words = {{"DELETE", "Delete the selected entry"},
+                   {"CANCEL", "Cancel and return to main menu"}};
   os.Then([this] {
       EXPECT_EQ(os.Row(kRow), " DELETE  CANCEL " + std::string(64, ' '));
       for (int col = 2; col <= 7; ++col) EXPECT_EQ(os.Attr(kRow, col), kHighlight) << col;
@@ -55,9 +60,6 @@ TEST_F(BarMenuTest, MenuLineWordsAndColours) {
       EXPECT_EQ(os.Attr(kRow + 1, 80), kNormal);
     }).Key(key::Enter);
   EXPECT_EQ(Run(), 1);
-  EXPECT_EQ(choices, " DELETE  CANCEL ");
-  EXPECT_EQ(count, 2);
-  EXPECT_EQ(cancelled, 0);
 }
 
 TEST_F(BarMenuTest, Keys) {
@@ -85,21 +87,20 @@ TEST_F(BarMenuTest, Keys) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     os.sounds.clear();
-    choices = "CALENDAR  PRINT  SHELL CANCEL";
-    selected = static_cast<int16_t>(c.start);
+    options.highlight = c.start;
     for (KeyCode k : c.keys) os.Key(k);
     os.Key(Enter);
     EXPECT_EQ(Run(), c.chosen);
-    EXPECT_EQ(cancelled, 0);
+    EXPECT_FALSE(choice.cancelled);
     EXPECT_EQ(Beeps(), c.beeps);
   }
 }
 
 TEST_F(BarMenuTest, EscCancels) {
-  selected = 3;
+  options.highlight = 3;
   os.Key(key::Esc);
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(cancelled, -1);
+  EXPECT_TRUE(choice.cancelled);
 }
 
 TEST_F(BarMenuTest, DescriptionFollowsTheHighlight) {
@@ -123,7 +124,7 @@ TEST_F(BarMenuTest, HighlightFollowsThePointerOnTheMenuRow) {
       .Then(Shows("CANCEL", "Cancel and return to main menu"))
       .Click(kLeftButton, kRow, 25);
   EXPECT_EQ(Run(), 4);
-  EXPECT_EQ(cancelled, 0);
+  EXPECT_FALSE(choice.cancelled);
 }
 
 TEST_F(BarMenuTest, AClickOnAnotherWordOnlyHighlightsIt) {
@@ -142,10 +143,9 @@ TEST_F(BarMenuTest, ClicksThatCancel) {
       {"right button on the highlighted word", kRightButton, kRow, 3},
   };
   for (const auto& c : cases) {
-    selected = 1;
     os.Click(c.button, c.row, c.col);
     EXPECT_EQ(Run(), 0) << c.where;
-    EXPECT_EQ(cancelled, -1) << c.where;
+    EXPECT_TRUE(choice.cancelled) << c.where;
   }
 }
 
@@ -161,18 +161,23 @@ TEST_F(BarMenuTest, WithoutAMouseOnlyKeysCount) {
 }
 
 TEST_F(BarMenuTest, ALongMenuIsCutToTheScreen) {
-  choices = "  " + std::string(60, 'A') + " " + std::string(30, 'B');
-  descriptions = {std::string(100, 'd'), "second"};
-  os.Then([this] { EXPECT_EQ(os.Text(kRow + 1, 1, 80), " " + std::string(78, 'd') + " "); })
+  options.words = {{std::string(60, 'A'), std::string(100, 'd'), 1},
+                   {std::string(30, 'B'), "second"},
+                   {"C", "past the screen"}};
+  os.Then([this] {
+      EXPECT_EQ(os.Text(kRow + 1, 1, 80), " " + std::string(78, 'd') + " ");
+      EXPECT_EQ(os.Row(kRow), " " + std::string(60, 'A') + " " + std::string(17, 'B') + " ");
+    })
       .Key(key::Right)
+      .Then(Shows(std::string(17, 'B'), "second"))
+      .Key(key::Right)  // round to the first: the word past the screen is not offered
+      .Then(Shows(std::string(60, 'A'), std::string(78, 'd')))
       .Key(key::Enter);
-  EXPECT_EQ(Run(), 2);
-  EXPECT_EQ(choices, " " + std::string(60, 'A') + " " + std::string(17, 'B') + " ");
-  EXPECT_EQ(count, 2);
+  EXPECT_EQ(Run(), 1);
 }
 
-TEST_F(BarMenuTest, MissingDescriptionsShowABlankLine) {
-  descriptions = {"only one"};
+TEST_F(BarMenuTest, AWordWithoutADescriptionShowsABlankLine) {
+  options.words = {{"ONE", "only one"}, {"TWO", ""}};
   os.Key(key::Right)
       .Then([this] { EXPECT_EQ(os.Row(kRow + 1), std::string(80, ' ')); })
       .Key(key::Enter);
@@ -180,10 +185,9 @@ TEST_F(BarMenuTest, MissingDescriptionsShowABlankLine) {
 }
 
 TEST_F(BarMenuTest, NoWordsIsACancel) {
-  choices = "   ";
+  options.words = {};
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(count, 0);
-  EXPECT_EQ(cancelled, -1);
+  EXPECT_TRUE(choice.cancelled);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The menu line is written from column 1, so a word's character positions in
-// the written-back choices are its screen columns. `current` is the highlighted
-// word; `shown` the one the last drawing pass highlighted.
+// the line are its screen columns. `current` is the highlighted word; `shown`
+// the one the last drawing pass highlighted.
 #include "ui/barmenu.h"
 
 #include <algorithm>
@@ -26,7 +26,7 @@ struct Menu {
   Ui& ui;
   const std::string& line;
   int row;
-  std::span<const std::string> descriptions;
+  const std::vector<BarWord>& choices;
   std::vector<Word> words{};
   int current = 1, shown = 0;
   int normalAttr = 0, highlightAttr = 0;
@@ -58,8 +58,8 @@ void Draw(Menu& m) {
   MouseMoveTo(ui, static_cast<int16_t>((w.first - 1) * 8), static_cast<int16_t>((m.row - 1) * 8));
   m.shown = m.current;
 
-  std::string description = static_cast<size_t>(m.current) <= m.descriptions.size()
-                                ? m.descriptions[static_cast<size_t>(m.current - 1)]
+  std::string description = static_cast<size_t>(m.current) <= m.choices.size()
+                                ? m.choices[static_cast<size_t>(m.current - 1)].description
                                 : std::string();
   std::string text = " " + description.substr(0, kLongestMenu);
   text.resize(kScreenCols, ' ');
@@ -152,11 +152,19 @@ KeyCode ReadCommand(Menu& m) {
   }
 }
 
+// The words with their gaps, cut to the screen, with a blank at each end.
+std::string MenuLine(const std::vector<BarWord>& words) {
+  std::string line;
+  for (size_t i = 0; i < words.size(); ++i) {
+    line += words[i].word;
+    if (i + 1 < words.size()) line.append(static_cast<size_t>(std::max(words[i].gap, 1)), ' ');
+  }
+  return " " + Trimmed(line).substr(0, kLongestMenu) + " ";
+}
+
 }  // namespace
 
-void BarMenu(Ui& ui, std::string& choices, int row, int fore, int back, int16_t& count,
-             std::span<const std::string> descriptions, int16_t& selected, int16_t& cancelled) {
-  cancelled = 0;
+BarChoice BarMenu(Ui& ui, const BarMenuOptions& options) {
   MouseReset(ui);
   DelaySeconds(ui, 0.1f);
   if (ui.mouse.MousePresent != 0) {
@@ -165,34 +173,30 @@ void BarMenu(Ui& ui, std::string& choices, int row, int fore, int back, int16_t&
     MouseShow(ui);
   }
 
-  choices = " " + Trimmed(choices).substr(0, kLongestMenu) + " ";
-  Menu m{.ui = ui, .line = choices, .row = row, .descriptions = descriptions};
-  m.normalAttr = (back * 16 + fore) & 0xFF;
-  m.highlightAttr = (fore * 16 + back) & 0xFF;
-  WriteAt(ui, choices, row, 1, m.normalAttr);
-  m.words = FindWords(choices);
-  count = static_cast<int16_t>(m.Count());
+  const std::string line = MenuLine(options.words);
+  Menu m{.ui = ui, .line = line, .row = options.row, .choices = options.words};
+  m.normalAttr = (options.back * 16 + options.fore) & 0xFF;
+  m.highlightAttr = (options.fore * 16 + options.back) & 0xFF;
+  WriteAt(ui, line, options.row, 1, m.normalAttr);
+  m.words = FindWords(line);
   if (m.Count() == 0) {  // no word to choose
-    selected = 0;
-    cancelled = -1;
     MouseHide(ui);
-    return;
+    return {};
   }
 
-  m.current = selected < 1 || selected > m.Count() ? 1 : selected;
-  selected = 0;
+  m.current = options.highlight < 1 || options.highlight > m.Count() ? 1 : options.highlight;
+  BarChoice choice;
   for (;;) {
     Draw(m);
     const KeyCode k = ReadCommand(m);
-    if (k == key::Enter) break;
-    if (k == key::Esc) {
-      m.current = 0;
-      cancelled = -1;
+    if (k == key::Enter) {
+      choice = {.word = static_cast<int16_t>(m.current), .cancelled = false};
       break;
     }
+    if (k == key::Esc) break;
   }
-  selected = static_cast<int16_t>(m.current);
   MouseHide(ui);
+  return choice;
 }
 
 }  // namespace korva

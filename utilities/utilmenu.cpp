@@ -3,6 +3,7 @@
 #include <array>
 
 #include "ui/barmenu.h"
+#include "ui/menutable.h"
 #include "ui/title.h"
 #include "ui/wait.h"
 #include "utilities/calendarkeys.h"
@@ -12,42 +13,54 @@ namespace korva {
 
 namespace {
 
-enum UtilityItem : int16_t { kCalendar = 1, kPrint, kShell, kCancel };
+// What a word does; true when the menu comes back after it.
+using UtilityAction = bool (*)(PrintContext& c, const std::string& configPath);
 
-const std::array<std::string, 4> kDescriptions = {"Display a calendar",
-                                                  "Print phone directory or log", "Shell to DOS",
-                                                  "Cancel and return to main menu"};
+bool ShowCalendar(PrintContext& c, const std::string&) {
+  CalendarForToday(c.ui);
+  return true;  // the menu again, CALENDAR highlighted
+}
+
+bool OpenPrintMenu(PrintContext& c, const std::string& configPath) {
+  PrintMenu(c, configPath);
+  return false;
+}
+
+bool OpenShell(PrintContext& c, const std::string&) {
+  RunCommandShell(c.ui);
+  return false;
+}
+
+bool Leave(PrintContext&, const std::string&) {
+  return false;
+}
+
+constexpr auto kUtilities = std::to_array<BarItem<UtilityAction>>({
+    {"CALENDAR", "Display a calendar", ShowCalendar},
+    {"PRINT", "Print phone directory or log", OpenPrintMenu},
+    {"SHELL", "Shell to DOS", OpenShell, 1},
+    {"CANCEL", "Cancel and return to main menu", Leave},
+});
 
 }  // namespace
 
 void UtilitiesMenu(PrintContext& c, const std::string& configPath) {
   Ui& ui = c.ui;
   ShowMainScreen(ui);
-  int16_t selection = kCalendar, nextHighlight = 0;
+  int highlight = 1;
   for (;;) {
     WaitButtonsUp(ui);
-    if (nextHighlight != 0) selection = nextHighlight;
-    nextHighlight = 0;
-    std::string menu = "CALENDAR  PRINT  SHELL CANCEL";
-    int16_t count = 0, cancelled = 0;
-    BarMenu(ui, menu, 7, ui.palette.MenuFore, ui.palette.MenuBack, count, kDescriptions, selection,
-            cancelled);
-    switch (selection) {
-      case kCalendar:
-        CalendarForToday(ui);
-        break;  // the menu again, CALENDAR highlighted
-      case kPrint:
-        PrintMenu(c, configPath);
-        return;
-      case kShell:
-        RunCommandShell(ui);
-        return;
-      case kCancel:
-        return;
-      default:  // Esc: the menu again with CANCEL highlighted
-        nextHighlight = kCancel;
-        break;
+    const BarChoice choice = BarMenu(ui, {.row = 7,
+                                          .fore = ui.palette.MenuFore,
+                                          .back = ui.palette.MenuBack,
+                                          .words = BarWords(kUtilities),
+                                          .highlight = highlight});
+    if (choice.cancelled) {  // the menu again with CANCEL highlighted
+      highlight = ItemNumber(kUtilities, "CANCEL");
+      continue;
     }
+    highlight = choice.word;
+    if (!kUtilities[static_cast<size_t>(choice.word - 1)].action(c, configPath)) return;
   }
 }
 

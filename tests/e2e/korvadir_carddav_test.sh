@@ -115,7 +115,7 @@ grep -q '|Smith\\, Ann|555-0102|;;9 Oak Rd;;;;$' before.txt || fail "no card of 
 # One Ann Smith edited in kv63: her address and phone.
 start_kv63 /STANDALONE FRIENDS
 timeout=30 expect_screen "Select a Function"
-keys Home Down Down Enter
+choose "SELECT A NUMBER"
 expect_screen "DIRECTORY = FRIENDS"
 keys -l "S"
 keys Enter
@@ -124,9 +124,9 @@ old_phone=$(screen | grep -o 'Phone: 555-010[12]' | cut -c8-)
 [ -n "$old_phone" ] || fail "the chosen entry's phone is not shown"
 keys Escape
 expect_screen "Select a Function"
-keys Home Down Down Down Down Down Enter
+choose "UPDATE THE DIRECTORY"
 expect_screen "DIRECTORY UPDATE"
-keys Down Enter
+choose "Edit selected entry"
 expect_screen "ENTER OR EDIT ENTRY - PRESS ESC"
 keys Enter End BSpace BSpace BSpace BSpace BSpace BSpace BSpace BSpace
 keys -l "7 Pine Ave"

@@ -21,7 +21,7 @@ timeout=15 expect_screen "Select a Function"
 expect_highlight "SELECT A NUMBER"
 
 # Smith, Harriet, 555-0100: the far end rings; Esc says the call is answered.
-keys Home Down Down Enter
+choose "SELECT A NUMBER"
 expect_screen "DIRECTORY = SAMPLE"
 for _ in $(seq 9); do keys Down; done
 keys Enter Escape
@@ -69,9 +69,7 @@ sed -n 6p "$log" | grep -qE "$entry_re" || fail "entry line: $(sed -n 6p "$log" 
 [ "$(wc -l <"$log")" = 8 ] || fail "the log has $(wc -l <"$log") lines, not 8"
 
 # LOG THIS CALL for the same entry: timed without dialing, and logged alone.
-keys Home
-for _ in $(seq 8); do keys Down; done
-keys Enter
+choose "LOG THIS CALL"
 expect_screen "TIMING CALL  ESC or MOUSE BUTTON to STOP"
 expect_row 24 "Elapsed:          00:00:0"
 expect_elapsed 1

@@ -23,7 +23,7 @@ expect_highlight "UPDATE THE DIRECTORY"
 
 # GET NEW DIRECTORY: the list of files; the sample is picked from it.
 cp "$bin/../sample/SAMPLE.DIR" "$work/dir/"
-keys Home Down Down Down Down Down Down Down Down Down Enter
+choose "GET NEW DIRECTORY"
 expect_screen "*.DIR"
 expect_screen " SAMPLE.DIR"
 # Whichever order the directory gives, the sample's row is clicked twice.
@@ -40,11 +40,10 @@ keys Escape
 mkdir -p "$work/dir/lists"
 cp "$bin/../sample/SAMPLE.DIR" "$work/dir/lists/WORK.DIR"
 expect_highlight "SELECT A NUMBER"
-keys Home Down Down Down Down Down Down Down Down Down Enter
+choose "GET NEW DIRECTORY"
 expect_screen " SAMPLE.DIR"
 keys Escape
-expect_screen "Specify drive/path for directory files"
-keys Down Enter
+choose "Specify drive/path for directory files"
 expect_screen "Present path:"
 keys -l "lists"
 keys Enter

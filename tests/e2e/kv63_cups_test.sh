@@ -111,7 +111,7 @@ listing $'\r\n' $'M\xc3\xbcller, J\xc3\xbcrgen' $'Zo\xc3\xab \xe2\x94\x80\xe2\x9
 print_short_listing() {
   timeout=15 expect_screen "Select a Function"
   open_print_menu
-  keys Right Enter
+  choose_word DIRECTORY_SHORT
   expect_screen "Printing....press any key or button to abort"
   expect_gone "Printing....press any key or button to abort"
   quit_from_print_menu

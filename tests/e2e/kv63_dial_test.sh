@@ -20,7 +20,7 @@ grep -q "< ATE1Q0V1X6" "$work/modem.log" || fail "the initialisation string was 
 
 # Picks the entry on row $1 of the name list and goes back to the menu.
 select_row() {
-  keys Home Down Down Enter  # SELECT A NUMBER
+  choose "SELECT A NUMBER"
   expect_screen "DIRECTORY = SAMPLE"
   local i
   for ((i = 1; i < $1; i++)); do keys Down; done
@@ -67,7 +67,7 @@ timeout=15 expect_highlight "DIAL SELECTED NUMBER"
 
 # A typed number with a ';' inside: only the part before it is dialed, so the
 # modem never runs what follows as commands (E0 would turn its echo off).
-keys Home Down Down Down Down Down Down Enter  # NUMBER FROM KEYBOARD
+choose "NUMBER FROM KEYBOARD"
 expect_screen "Enter or edit number."
 keys Escape
 keys -l '5554;E0'

@@ -30,26 +30,11 @@ expect_names() {
   has_names() { [ "$(dir_file names "$work/dir/PHONE.DIR")" = "$1" ]; }
   eventually has_names "$1" || fail "PHONE.DIR holds '$(dir_file names "$work/dir/PHONE.DIR")', not '$1'"
 }
-# Chooses the main menu's item by its text.
-menu=("DIAL SELECTED NUMBER" "HANGUP" "SELECT A NUMBER" "SEARCH THE DIRECTORY" "REPEAT THE SEARCH"
-  "UPDATE THE DIRECTORY" "NUMBER FROM KEYBOARD" "EDIT PREFIXES" "LOG THIS CALL"
-  "GET NEW DIRECTORY" "PROGRAM SETUP AND INFO" "UTILITIES" "QUIT THIS PROGRAM")
-choose() {
-  local i moves=()
-  for ((i = 0; i < ${#menu[@]}; i++)); do
-    [ "${menu[i]}" = "$1" ] && break
-    moves+=(Down)
-  done
-  expect_screen "Select a Function"
-  keys Home "${moves[@]}"
-  expect_highlight "$1"
-  keys Enter
-}
 # What the modem received, one line each.
 modem_received() { sed -n 's/^.\{23\} < //p' "$work/modem.log"; }
 # The editor, from its fields: SAVE, or QUIT.
-save() { keys Escape; expect_screen "Make this entry permanent"; keys Enter; }
-quit_editor() { keys Escape; expect_screen "Make this entry permanent"; keys Right Right Right Enter; }
+save() { keys Escape; expect_screen "Make this entry permanent"; choose_word SAVE; }
+quit_editor() { keys Escape; expect_screen "Make this entry permanent"; choose_word QUIT; }
 
 mkdir -p "$work/dir"
 dir_file new "$work/dir/PHONE.DIR" "Ann:A555-0102" "Bob:555-0111"
@@ -72,11 +57,11 @@ timeout=15 expect_screen "Select a Function"
 modem_received | grep -qxF -- "$init" || fail "the modem string was not sent whole"
 choose "PROGRAM SETUP AND INFO"
 expect_screen "PROGRAM SETUP"
-keys Home Down Down Down Down Enter    # MODEM INIT, left as it shows it
+choose "MODEM INIT"                    # left as it shows it
 expect_screen "Edit modem init. string"
 keys Enter
 expect_screen "Highlight your selection"
-keys Home Down Down Down Down Down Down Down Enter  # SAVE AND EXIT
+choose "SAVE AND EXIT"
 expect_screen "Select a Function"
 cmp -s "$work/dir/KORVA.CFG" "$work/cfg.before" || fail "SAVE AND EXIT changed KORVA.CFG"
 choose "EDIT PREFIXES"

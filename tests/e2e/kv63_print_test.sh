@@ -17,7 +17,7 @@ start_short_listing() {
   env_extra="KORVA_PRINTER='$1'" start_kv63 /STANDALONE SAMPLE
   timeout=15 expect_screen "Select a Function"
   open_print_menu
-  keys Right Enter # DIRECTORY_SHORT
+  choose_word DIRECTORY_SHORT
 }
 ends_with_reset() { [ -s "$1" ] && tail -c 4 "$1" | cmp -s - <(printf '\x1b@\r\n'); }
 runs_are() { [ "$(cat "$work/runs" 2>/dev/null | wc -l)" = "$1" ]; }
@@ -67,7 +67,7 @@ open_print_menu
 keys Enter # DIRECTORY_LONG
 eventually runs_are 1 || fail "the long listing did not run the command once"
 expect_gone "Printing....press any key or button to abort"
-keys Right Enter # DIRECTORY_SHORT
+choose_word DIRECTORY_SHORT
 eventually runs_are 2 || fail "the short listing did not run the command once more"
 [ "$(cat "$work/args")" = $'-o raw\n-o raw' ] || fail "the command's words were '$(cat "$work/args")'"
 grep -qaF "Adams Plumbing" "$work/spool" || fail "the command did not get the listing"

@@ -58,7 +58,7 @@ eventually drew_answer || { fail "the modem's answer was not shown"; cat -v "$wo
 expect_highlight "DIAL SELECTED NUMBER"
 
 # The list of directory files.
-keys Home Down Down Down Down Down Down Down Down Down Enter
+choose "GET NEW DIRECTORY"
 expect_screen "*.DIR"
 expect_screen "¢ZQ2.DIR"
 expect_screen "┬¢ZQU.DIR"

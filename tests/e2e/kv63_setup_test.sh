@@ -12,15 +12,8 @@ printf '0,0,1,0,0,0,0,0,0,0\r\n"ATE1Q0V1X6"\r\n' >"$cfg"
 for _ in $(seq 19); do printf '""\r\n' >>"$cfg"; done
 
 sent() { grep -c -- "< $1\$" "$work/modem.log" || true; }
-# Highlights entry $1 of a list that starts at its first entry, and chooses it.
-pick() {
-  local i
-  keys Home
-  for ((i = 1; i < $1; i++)); do keys Down; done
-  keys Enter
-}
 open_setup() {
-  pick 11
+  choose "PROGRAM SETUP AND INFO"
   expect_screen "[    PROGRAM SETUP]"
 }
 cfg_line() { sed -n "${1}p" "$cfg" | tr -d '\r'; }
@@ -32,22 +25,22 @@ timeout=15 expect_highlight "SELECT A NUMBER"
 
 open_setup
 expect_row 14 "MODEM INIT     │ATE1Q0V1X6 "
-pick 10  # PROGRAM INFO
+choose "PROGRAM INFO"
 expect_screen "KORVA revision 6.3, a telephone dialing program."
 expect_screen "KORVA_COM1"
 expect_screen "Press any key or mouse button to continue"
 keys x
 expect_screen "[    PROGRAM SETUP]"
-pick 8  # SAVE AND EXIT, the modem string as it was
+choose "SAVE AND EXIT"  # the modem string as it was
 expect_highlight "SELECT A NUMBER"
 [ "$(cfg_line 2)" = '"ATE1Q0V1X6"' ] || fail "KORVA.CFG line 2 is $(cfg_line 2)"
 
 open_setup
-pick 5  # MODEM INIT
+choose "MODEM INIT"
 expect_screen "Edit modem init. string.  ESC for default, ENTER when done"
 keys End "&c1" Enter
 expect_row 14 "ATE1Q0V1X6&C1"
-pick 8
+choose "SAVE AND EXIT"
 timeout=15 expect_highlight "SELECT A NUMBER"
 has_new_init() { [ "$(sent 'ATE1Q0V1X6&C1')" = 1 ]; }
 eventually has_new_init || fail "the changed string went $(sent 'ATE1Q0V1X6&C1') times"
@@ -57,9 +50,9 @@ eventually has_new_init || fail "the changed string went $(sent 'ATE1Q0V1X6&C1')
 
 cp "$cfg" "$work/cfg.saved"
 open_setup
-pick 4  # DIAL TYPE
+choose "DIAL TYPE"
 expect_row 13 "TONE"
-pick 9  # EXIT (NO SAVE)
+choose "EXIT (NO SAVE)"
 expect_highlight "SELECT A NUMBER"
 cmp -s "$cfg" "$work/cfg.saved" || fail "EXIT (NO SAVE) changed KORVA.CFG"
 [ "$(sent ATZ)" = 1 ] || fail "leaving without saving reached the modem"

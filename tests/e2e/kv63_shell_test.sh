@@ -30,11 +30,9 @@ modem_device=$(readlink -f "$work/modem")
 # From the main menu: UTILITIES, SHELL.
 open_shell() {
   timeout=15 expect_highlight "SELECT A NUMBER"
-  keys Home
-  for ((i = 1; i < 12; i++)); do keys Down; done
-  keys Enter # UTILITIES
+  choose "UTILITIES"
   expect_screen "CALENDAR  PRINT  SHELL CANCEL"
-  keys Right Right Enter # SHELL
+  choose_word SHELL
   expect_screen "Type EXIT to return to KORVA"
 }
 quit_kv63() {

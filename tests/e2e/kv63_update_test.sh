@@ -26,12 +26,6 @@ expect_names() {
   has_names() { [ "$(names "$work/dir/$file" | paste -sd,)" = "$want" ]; }
   eventually has_names || fail "$file holds '$(names "$work/dir/$file" | paste -sd,)', not '$want'"
 }
-# Main menu item n, counted from the top.
-menu_item() {
-  local moves=()
-  for ((i = 1; i < $1; i++)); do moves+=(Down); done
-  keys Home "${moves[@]}" Enter
-}
 
 start_kv63 /STANDALONE PHONE
 timeout=15 expect_screen "Select a Function"
@@ -54,19 +48,19 @@ keys Enter
 expect_names PHONE.DIR "Ann Smith,Bob Jones"
 keys Escape
 expect_screen "Make this entry permanent"
-keys Right Right Right Enter
+choose_word QUIT
 expect_screen "Select a Function"
 
 # Edit Bob, picked from the name list.
-menu_item 3
+choose "SELECT A NUMBER"
 expect_screen "DIRECTORY = PHONE"
 keys Down Enter
 expect_screen "Name:  Bob Jones"
 keys Escape
 expect_screen "Select a Function"
-menu_item 6
+choose "UPDATE THE DIRECTORY"
 expect_screen "DIRECTORY UPDATE"
-keys Down Enter
+choose "Edit selected entry"
 expect_screen "ENTER OR EDIT ENTRY - PRESS ESC"
 keys End; keys -l " Jr"; keys Escape
 expect_screen "Make this entry permanent"
@@ -75,13 +69,13 @@ expect_names PHONE.DIR "Ann Smith,Bob Jones Jr"
 timeout=15 expect_screen "Select a Function"
 
 # Find Ann and delete her: the file is rewritten, the old one is the backup.
-menu_item 4
+choose "SEARCH THE DIRECTORY"
 expect_screen "Search for:"
 keys -l "ann"; keys Enter
 expect_screen "Name:  Ann Smith"
-menu_item 6
+choose "UPDATE THE DIRECTORY"
 expect_screen "DIRECTORY UPDATE"
-keys Down Down Enter
+choose "Delete selected entry"
 expect_screen "Delete the selected entry"
 keys Enter
 expect_names PHONE.DIR "Bob Jones Jr"
@@ -90,9 +84,9 @@ expect_names PHONE.BAK "Ann Smith,Bob Jones Jr"
 timeout=15 expect_screen "Select a Function"
 
 # Bring her back from the stack.
-menu_item 6
+choose "UPDATE THE DIRECTORY"
 expect_screen "DIRECTORY UPDATE"
-keys Down Down Down Down Enter
+choose "OOOPS - Restore deleted entry"
 expect_screen "SELECT ENTRY TO RESTORE"
 keys Enter
 expect_screen "Name:  Ann Smith"
@@ -103,13 +97,13 @@ expect_names PHONE.DIR "Bob Jones Jr,Ann Smith"
 timeout=15 expect_screen "Select a Function"
 
 # A search and its repeats go through the file in its own order.
-menu_item 4
+choose "SEARCH THE DIRECTORY"
 expect_screen "Search for:"
 keys -l "555-010"; keys Enter
 expect_screen "Name:  Bob Jones Jr"
-menu_item 5
+choose "REPEAT THE SEARCH"
 expect_screen "Name:  Ann Smith"
-menu_item 5
+choose "REPEAT THE SEARCH"
 expect_screen '"555-010" NOT FOUND'
 expect_screen "Name:  Ann Smith"
 expect_names PHONE.DIR "Bob Jones Jr,Ann Smith"
