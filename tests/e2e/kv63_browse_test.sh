@@ -48,10 +48,7 @@ mouse 3 5 13
 expect_gone "DIRECTORY = SAMPLE"
 
 # Esc in the menu highlights QUIT THIS PROGRAM; choosing it ends the program.
-keys Escape
-expect_highlight "QUIT THIS PROGRAM"
-keys Enter
-expect_ended 0
+quit_kv63
 
 # A name holding ESC, BEL and a CSI sequence shows as glyphs; none of its bytes
 # reaches the terminal as a control.
