@@ -308,12 +308,26 @@ TEST(KorvadirImportedFiles, ComeInAsExpected) {
   }
 }
 
+// Input an importer refuses: the line its message names, and words of it.
+struct Refusal {
+  std::string text;
+  int line;
+  const char* says;
+};
+
+void ExpectRefused(bool (*import)(std::string_view, std::vector<Contact>&, InputError&),
+                   const std::vector<Refusal>& cases) {
+  for (const Refusal& c : cases) {
+    std::vector<Contact> contacts;
+    InputError error;
+    EXPECT_FALSE(import(c.text, contacts, error)) << c.text;
+    EXPECT_EQ(error.line, c.line) << c.text;
+    EXPECT_NE(error.message.find(c.says), std::string::npos) << error.message;
+  }
+}
+
 TEST(KorvadirVcard, MalformedInputIsRefusedWithItsLine) {
-  struct Case {
-    std::string text;
-    int line;
-    const char* says;
-  } cases[] = {
+  const std::vector<Refusal> cases = {
       {"BEGIN:VCARD\r\nFN:A\r\n", 1, "no END:VCARD"},
       {"BEGIN:VCARD\nFN:A\nEND:VCARD\nBEGIN:VCARD\nFN:B\n NOTE\n", 4, "no END:VCARD"},
       {"\nhello\n", 2, "outside a card"},
@@ -324,13 +338,7 @@ TEST(KorvadirVcard, MalformedInputIsRefusedWithItsLine) {
       {"BEGIN:VCARD\nNOTE:a\n folded\njust words\nEND:VCARD\n", 4, "not a vCard property"},
       {"BEGIN:VCARD\n:no name\nEND:VCARD\n", 2, "not a vCard property"},
   };
-  for (const Case& c : cases) {
-    std::vector<Contact> contacts;
-    InputError error;
-    EXPECT_FALSE(ImportVcards(c.text, contacts, error)) << c.text;
-    EXPECT_EQ(error.line, c.line) << c.text;
-    EXPECT_NE(error.message.find(c.says), std::string::npos) << error.message;
-  }
+  ExpectRefused(ImportVcards, cases);
 }
 
 TEST(KorvadirCsv, ASpreadsheetComesInAsExpected) {
@@ -391,24 +399,14 @@ TEST(KorvadirCsv, HeadersOfCommonAddressBooksAreRecognised) {
 }
 
 TEST(KorvadirCsv, MalformedInputIsRefusedWithItsLine) {
-  struct Case {
-    std::string text;
-    int line;
-    const char* says;
-  } cases[] = {
+  const std::vector<Refusal> cases = {
       {"Name,Note\nA,\"one\ntwo\nthree\n", 2, "no closing quote"},
       {"Name,Note\n\"A\nB\",x\n\"C\"D,y\n", 4, "follows the closing quote"},
       {"Name,Note\nA,b\nC,d,e\n", 3, "more fields than the header"},
       {"Colour,Size\nred,3\n", 1, "no header row"},
       {"", 1, "no header row"},
   };
-  for (const Case& c : cases) {
-    std::vector<Contact> contacts;
-    InputError error;
-    EXPECT_FALSE(ImportCsv(c.text, contacts, error)) << c.text;
-    EXPECT_EQ(error.line, c.line) << c.text;
-    EXPECT_NE(error.message.find(c.says), std::string::npos) << error.message;
-  }
+  ExpectRefused(ImportCsv, cases);
   // Empty fields past the header's columns are a trailing separator, not a fault.
   std::vector<Contact> contacts;
   InputError error;
