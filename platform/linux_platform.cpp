@@ -188,7 +188,7 @@ LinuxPlatform::LinuxPlatform(int argc, char** argv)
   unsetenv(kLaunchFlagVariable);
   programDir_ = FindProgramDir(argc > 0 && argv != nullptr ? argv[0] : nullptr);
   ChooseCharacterSet();
-  signals::Install();  // SIGPIPE too: a printer command that ends early fails the write
+  signals::InstallHandlers();  // SIGPIPE too: a printer command that ends early fails the write
 }
 
 LinuxPlatform::~LinuxPlatform() {
@@ -198,14 +198,14 @@ LinuxPlatform::~LinuxPlatform() {
 
 void LinuxPlatform::UpdateDefer() {
   // While the shell runs, an ending signal must end it before the program.
-  signals::Defer(term_.IsUp() || playing_ || shellRunning_);
+  signals::DeferEndingSignals(term_.IsUp() || playing_ || shellRunning_);
 }
 
 void LinuxPlatform::TakeTerminal() {
   if (term_.IsUp()) return;
   // From the first byte sent, an ending signal must wait for the terminal to
   // be given back.
-  signals::Defer(true);
+  signals::DeferEndingSignals(true);
   std::string error;
   if (!term_.TakeUp(error)) Fatal(err::DeviceUnavailable, "Device unavailable: " + error);
   UpdateDefer();
@@ -229,7 +229,7 @@ void LinuxPlatform::End(int sig) {
 
 void LinuxPlatform::HandleSignals() {
   bool resized = false;
-  const int sig = signals::Take(resized);
+  const int sig = signals::TakeEndingSignal(resized);
   if (sig != 0) End(sig);
   if (signals::TakeSuspend()) Suspend();
   // Stopped from outside (SIGSTOP cannot be caught): the shell may have
@@ -442,7 +442,7 @@ void LinuxPlatform::Fatal(int number, const std::string& description) {
 
 bool LinuxPlatform::EndingDuringShell(int& sig) {
   bool resized = false;  // the size is read again when the terminal is taken back
-  sig = signals::Take(resized);
+  sig = signals::TakeEndingSignal(resized);
   if (sig != 0) return true;
   if (signals::TakeSuspend()) Suspend();
   signals::TakeContinued();
