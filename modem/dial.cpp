@@ -106,7 +106,7 @@ void Status(Ui& ui, int fore, const std::string& text, int width) {
   ShowField(ui, Cut(text, kStatusCol), kStatusRow, kStatusCol, width);
 }
 
-bool Holds(const std::string& response, const char* word) {
+bool Contains(const std::string& response, const char* word) {
   return response.find(word) != std::string::npos;
 }
 
@@ -140,7 +140,7 @@ void HangUpConnection(Ui& ui, ModemState& modem) {
 // another key or the right button cancel, anything from the modem means a call
 // is coming in.
 std::optional<CountDown> PollCountDown(Ui& ui) {
-  ui.os.Pump();
+  ui.os.PollInput();
   const bool incoming = ui.os.SerialWaiting() > 0;
   if (incoming) ui.os.SerialRead(ui.os.SerialWaiting());
   const KeyCode k = InKey(ui);
@@ -197,7 +197,7 @@ bool WatchAttempt(Ui& ui, ModemState& modem, int16_t& dialResult) {
         Status(ui, p.RingFore, "RINGING! Pick up phone & press a key", kWideField);
         const Event next = WaitForEvent(ui, modem, true);
         // While it rings, only a connection counts of what the modem says.
-        if (Holds(next.response, "CONNECT")) {
+        if (Contains(next.response, "CONNECT")) {
           HangUpConnection(ui, modem);
           return false;
         }
@@ -235,7 +235,7 @@ bool WatchAttempt(Ui& ui, ModemState& modem, int16_t& dialResult) {
 
 ModemAnswer ClassifyAnswer(const std::string& answer) {
   for (const AnswerWord& w : kAnswerWords) {
-    if (Holds(answer, w.word)) return w.answer;
+    if (Contains(answer, w.word)) return w.answer;
   }
   return ModemAnswer::Other;
 }

@@ -39,7 +39,7 @@ constexpr mmask_t kMouseEvents = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON2_PR
 // Mouse events drained at one time; more in one burst are left for the next.
 constexpr size_t kMouseBurst = 64;
 
-bool Usable(const char* cap) {
+bool HasCapability(const char* cap) {
   return cap != nullptr && cap != reinterpret_cast<char*>(-1) && *cap;
 }
 
@@ -70,7 +70,7 @@ void ForgetKeypadKeys() {
 
 // What tputs hands over for one sequence of our own.
 std::string collected;
-int Collect(int c) {
+int CollectByte(int c) {
   collected += static_cast<char>(c);
   return c;
 }
@@ -84,10 +84,10 @@ namespace {
 constexpr const char* kAllMouseOff = "\033[?1003l\033[?1002l\033[?1000l\033[?1006l";
 
 // A terminal capability as the bytes it sends (padding worked out).
-std::string Expanded(const char* cap) {
-  if (!Usable(cap)) return {};
+std::string CapabilityBytes(const char* cap) {
+  if (!HasCapability(cap)) return {};
   collected.clear();
-  tputs(cap, 1, Collect);
+  tputs(cap, 1, CollectByte);
   return collected;
 }
 
@@ -98,7 +98,7 @@ std::string Expanded(const char* cap) {
 // of standard output.
 void Terminal::Send(const char* sequence) {
   collected.clear();
-  tputs(sequence, 1, Collect);
+  tputs(sequence, 1, CollectByte);
   const char* p = collected.data();
   size_t left = collected.size();
   while (left > 0) {
@@ -110,16 +110,16 @@ void Terminal::Send(const char* sequence) {
   }
 }
 
-const Terminal::Caps& Terminal::Describe() {
+const Terminal::Caps& Terminal::ReadDescription() {
   if (caps_.known) return caps_;
   caps_.known = true;
   // Reading the description writes nothing and changes no mode.
   int status = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) return caps_;
   caps_.found = true;
-  caps_.addressable = Usable(tigetstr("cup"));
+  caps_.addressable = HasCapability(tigetstr("cup"));
   const char* term = std::getenv("TERM");
-  caps_.mouse = Usable(tigetstr("kmous")) || (term != nullptr && std::strstr(term, "xterm"));
+  caps_.mouse = HasCapability(tigetstr("kmous")) || (term != nullptr && std::strstr(term, "xterm"));
   caps_.colours = std::max(tigetnum("colors"), 0);
   caps_.restore = RestoreBytes();
   del_curterm(cur_term);
@@ -129,13 +129,13 @@ const Terminal::Caps& Terminal::Describe() {
 bool Terminal::ReportsMouse() {
   if (!mouseWanted_) return false;
   if (created_) return mouseOn_;
-  return Describe().mouse;
+  return ReadDescription().mouse;
 }
 
 bool Terminal::ShowsColour() {
   if (!colourWanted_) return false;
   if (created_) return depth_ != ColourDepth::None;
-  return Describe().colours >= 8;
+  return ReadDescription().colours >= 8;
 }
 
 bool Terminal::TakeUp(std::string& error) {
@@ -148,14 +148,14 @@ bool Terminal::TakeUp(std::string& error) {
 bool Terminal::Create(std::string& error) {
   // Without a description there is nothing to take (and newterm would only
   // fail after setting up half a screen).
-  if (!Describe().found) {
+  if (!ReadDescription().found) {
     const char* term = std::getenv("TERM");
     error = std::string("unknown terminal type '") + (term ? term : "") + "'";
     return false;
   }
   // A terminal that cannot place the cursor (TERM=dumb) could only show the
   // screen as a stream of lines, which no screen of the program reads as.
-  if (!Describe().addressable) {
+  if (!ReadDescription().addressable) {
     const char* term = std::getenv("TERM");
     error = std::string("terminal type '") + (term ? term : "") + "' cannot place the cursor";
     return false;
@@ -226,7 +226,7 @@ bool Terminal::Create(std::string& error) {
   }
 
   const char* style = tigetstr("Ss");
-  if (Usable(style)) cursorStyle_ = style;
+  if (HasCapability(style)) cursorStyle_ = style;
   LeaveFirstRun();
   StartMouse();
   redrawAll_ = true;
@@ -249,13 +249,13 @@ void Terminal::LeaveFirstRun() {
 // description read last: plain attributes, the default cursor shape, mouse
 // reports and keypad mode off, the cursor shown, the normal screen.
 std::string Terminal::RestoreBytes() const {
-  std::string bytes = Expanded(tigetstr("sgr0"));
+  std::string bytes = CapabilityBytes(tigetstr("sgr0"));
   const char* style = tigetstr("Ss");
-  if (Usable(style)) bytes += Expanded(tiparm(style, kTerminalDefaultShape));
+  if (HasCapability(style)) bytes += CapabilityBytes(tiparm(style, kTerminalDefaultShape));
   if (mouseWanted_ && caps_.mouse) bytes += kAllMouseOff;
-  bytes += Expanded(tigetstr("rmkx"));
-  bytes += Expanded(tigetstr("cnorm"));
-  bytes += Expanded(tigetstr("rmcup"));
+  bytes += CapabilityBytes(tigetstr("rmkx"));
+  bytes += CapabilityBytes(tigetstr("cnorm"));
+  bytes += CapabilityBytes(tigetstr("rmcup"));
   return bytes;
 }
 
@@ -271,7 +271,7 @@ void Terminal::StartMouse() {
   mouseOn_ = has_mouse();
   // Motion reports are xterm's; a terminal that sends its mouse reports as
   // xterm does takes them.
-  motion_ = mouseOn_ && Usable(tigetstr("kmous"));
+  motion_ = mouseOn_ && HasCapability(tigetstr("kmous"));
   if (motion_) Send(kMotionOn);
 }
 
@@ -316,7 +316,7 @@ void Terminal::Repaint() {
 void Terminal::ClearGivenBack() {
   if (!created_ || up_) return;
   const char* clear = tigetstr("clear");
-  if (Usable(clear)) Send(clear);
+  if (HasCapability(clear)) Send(clear);
 }
 
 bool Terminal::FollowSize() {

@@ -82,7 +82,7 @@ class Terminal {
     bool mouse = false;
     int colours = 0;
   };
-  const Caps& Describe();
+  const Caps& ReadDescription();
   bool Create(std::string& error);
   void Resume();
   void LeaveFirstRun();

@@ -162,7 +162,7 @@ void ShowInfo(Ui& ui) {
 }  // namespace
 
 int16_t DelayFromText(const std::string& text) {
-  return static_cast<int16_t>(std::max(Nearest(NumericValue(text)), 0));
+  return static_cast<int16_t>(std::max(RoundHalfEven(NumericValue(text)), 0));
 }
 
 void SetupScreen(Ui& ui, ModemState& modem, bool colourDisplay, const std::string& configFile,

@@ -19,7 +19,7 @@ namespace {
 
 class HeadlessPlatform : public Platform {
  public:
-  void Pump() override {}
+  void PollInput() override {}
   void WaitForInput(double seconds, WaitKind kind) override {
     if (kind == WaitKind::User && keys.empty()) keys.push_back(key::Enter);
     now_ += seconds;

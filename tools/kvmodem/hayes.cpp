@@ -344,7 +344,7 @@ HayesModem::Outcome HayesModem::RunCommands(const std::string& body, Millis now)
         break;
       case 'I':
         if (!ReadNumber(body, i, value) || value > 9) return Outcome::Error;
-        Info(kIdentification);
+        SendInformation(kIdentification);
         break;
       case 'P':
       case 'T':
@@ -376,7 +376,7 @@ bool HayesModem::RunRegister(const std::string& body, size_t& i) {
     ++i;
     char text[8];
     std::snprintf(text, sizeof text, "%03d", settings_.s[reg]);
-    Info(text);
+    SendInformation(text);
   }
   return true;
 }
@@ -483,7 +483,7 @@ void HayesModem::Result(const std::string& words) {
   Send(shown + cr);  // a reply of a script with no number of its own
 }
 
-void HayesModem::Info(const std::string& text) {
+void HayesModem::SendInformation(const std::string& text) {
   Log('>', text);
   std::string crlf = {static_cast<char>(settings_.s[3]), static_cast<char>(settings_.s[4])};
   Send(settings_.verbose ? crlf + text + crlf : text + crlf);

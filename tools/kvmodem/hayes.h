@@ -119,7 +119,8 @@ class HayesModem {
 
   void Send(const std::string& bytes) { output_ += bytes; }
   void Result(const std::string& words);
-  void Info(const std::string& text);
+  // A line of information (ATI), framed by the line ends as result words are.
+  void SendInformation(const std::string& text);
   void Log(char direction, std::string text) { log_.push_back({direction, std::move(text)}); }
   Millis GuardTime() const { return static_cast<Millis>(settings_.s[12]) * 20; }
 
