@@ -110,6 +110,10 @@ class HayesModem {
   void StopDial(char c);
   void RunLine(const std::string& line, bool tooLong, Millis now);
   Outcome RunCommands(const std::string& body, Millis now);
+  // ATD at `i` of the line, and the commands after a ';' in the dial string.
+  Outcome RunDial(const std::string& body, size_t i, Millis now);
+  // ATO: back from command mode to the data call.
+  Outcome ReturnOnline(const std::string& body, size_t& i, Millis now);
   bool RunRegister(const std::string& body, size_t& i);
   bool Dial(const std::string& dialString, Millis now);
   void FireReply(const Pending& reply);
