@@ -180,6 +180,26 @@ CountDown RunCountDown(Ui& ui) {
   return CountDown::Redial;
 }
 
+// A key or a button while the modem dials: a carriage return stops it, and
+// Esc or the right button says the call was answered on the handset.
+void StopForUser(Ui& ui, ModemState& modem, const Event& e, int16_t& dialResult) {
+  SendDuringCall(ui, modem, "\r");
+  dialResult = e.Answered() ? -1 : 0;
+}
+
+// The far end rings until the user picks up and presses a key. While it
+// rings, only a connection counts of what the modem says.
+void WaitWhileRinging(Ui& ui, ModemState& modem, int16_t& dialResult) {
+  Status(ui, ui.palette.RingFore, "RINGING! Pick up phone & press a key", kWideField);
+  const Event next = WaitForEvent(ui, modem, true);
+  if (Contains(next.response, "CONNECT")) {
+    HangUpConnection(ui, modem);
+    return;
+  }
+  SendDuringCall(ui, modem, "\r");
+  if (next.Answered()) dialResult = -1;
+}
+
 // Watches one attempt until the call ends (false) or the line turns out busy
 // or unanswered (true), when a redial may follow.
 bool WatchAttempt(Ui& ui, ModemState& modem, int16_t& dialResult) {
@@ -187,24 +207,13 @@ bool WatchAttempt(Ui& ui, ModemState& modem, int16_t& dialResult) {
   for (;;) {
     const Event e = WaitForEvent(ui, modem, false);
     if (e.response.empty()) {
-      // A key or a button while the modem dials: a carriage return stops it.
-      SendDuringCall(ui, modem, "\r");
-      dialResult = e.Answered() ? -1 : 0;
+      StopForUser(ui, modem, e, dialResult);
       return false;
     }
     switch (ClassifyAnswer(e.response)) {
-      case ModemAnswer::Ringing: {
-        Status(ui, p.RingFore, "RINGING! Pick up phone & press a key", kWideField);
-        const Event next = WaitForEvent(ui, modem, true);
-        // While it rings, only a connection counts of what the modem says.
-        if (Contains(next.response, "CONNECT")) {
-          HangUpConnection(ui, modem);
-          return false;
-        }
-        SendDuringCall(ui, modem, "\r");
-        if (next.Answered()) dialResult = -1;
+      case ModemAnswer::Ringing:
+        WaitWhileRinging(ui, modem, dialResult);
         return false;
-      }
       case ModemAnswer::Connected:
         HangUpConnection(ui, modem);
         return false;
@@ -222,8 +231,7 @@ bool WatchAttempt(Ui& ui, ModemState& modem, int16_t& dialResult) {
         // A key or button that came with the message still counts, so that a
         // line that never stops talking cannot lock the user out of the call.
         if (e.key != 0 || e.left > 0 || e.right > 0) {
-          SendDuringCall(ui, modem, "\r");
-          dialResult = e.Answered() ? -1 : 0;
+          StopForUser(ui, modem, e, dialResult);
           return false;
         }
         break;
