@@ -210,12 +210,33 @@ TEST(KorvadirVcard, APhoneExportComesInAsExpected) {
   EXPECT_EQ(counts.replaced, 0);
 }
 
+using Importer = bool (*)(std::string_view, std::vector<Contact>&, InputError&);
+
+// Input an importer takes as one contact, and the fields of the entry made of it.
+struct OneContact {
+  const char* what;
+  std::string text;
+  std::vector<std::string> fields;
+};
+
+void ExpectOneContact(Importer import, const std::vector<OneContact>& cases) {
+  for (const OneContact& c : cases) {
+    std::vector<Contact> contacts;
+    InputError error;
+    ASSERT_TRUE(import(c.text, contacts, error)) << c.what << ": " << error.message;
+    ASSERT_EQ(contacts.size(), 1u) << c.what;
+    TextCounts counts;
+    EXPECT_EQ(Fields(EntryFromContact(contacts[0], counts)), c.fields) << c.what;
+  }
+}
+
+// A card's lines between its BEGIN and END.
+bool ImportCardBody(std::string_view body, std::vector<Contact>& contacts, InputError& error) {
+  return ImportVcards("BEGIN:vCard\n" + std::string(body) + "END:vCard\n", contacts, error);
+}
+
 TEST(KorvadirVcard, QuirksOfOtherProgramsAreRead) {
-  struct Case {
-    const char* what;
-    std::string card;  // between BEGIN and END
-    std::vector<std::string> fields;
-  } cases[] = {
+  const std::vector<OneContact> cases = {
       {"folded with two blanks, mixed-case markers, LF only",
        "FN:Tim Howes\nADR;TYPE=WORK:;;501 E. Middlefield Rd.;Mountain View;\n  CA; 94043;U.S.A.\n",
        {"Tim Howes", "501 E. Middlefield Rd.", "Mountain View CA 94043", "U.S.A.", "", ""}},
@@ -247,15 +268,7 @@ TEST(KorvadirVcard, QuirksOfOtherProgramsAreRead) {
        "N:Le\xCC\x81vesque;Rene\xCC\x81\n",
        {"L\x82vesque, Ren\x82", "", "", "", "", ""}},
   };
-  for (const Case& c : cases) {
-    std::vector<Contact> contacts;
-    InputError error;
-    ASSERT_TRUE(ImportVcards("BEGIN:vCard\n" + c.card + "END:vCard\n", contacts, error))
-        << c.what << ": " << error.message;
-    ASSERT_EQ(contacts.size(), 1u) << c.what;
-    TextCounts counts;
-    EXPECT_EQ(Fields(EntryFromContact(contacts[0], counts)), c.fields) << c.what;
-  }
+  ExpectOneContact(ImportCardBody, cases);
 }
 
 // Whole files as phones and mail programs write them (tests/fixtures/korvadir).
@@ -315,8 +328,7 @@ struct Refusal {
   const char* says;
 };
 
-void ExpectRefused(bool (*import)(std::string_view, std::vector<Contact>&, InputError&),
-                   const std::vector<Refusal>& cases) {
+void ExpectRefused(Importer import, const std::vector<Refusal>& cases) {
   for (const Refusal& c : cases) {
     std::vector<Contact> contacts;
     InputError error;
@@ -358,11 +370,7 @@ TEST(KorvadirCsv, ASpreadsheetComesInAsExpected) {
 }
 
 TEST(KorvadirCsv, HeadersOfCommonAddressBooksAreRecognised) {
-  struct Case {
-    const char* what;
-    std::string text;
-    std::vector<std::string> fields;
-  } cases[] = {
+  const std::vector<OneContact> cases = {
       {"Google",
        "First Name,Last Name,Organization Name,Phone 1 - Label,Phone 1 - Value,"
        "Address 1 - Street,Address 1 - City,Address 1 - Postal Code,Address 1 - Country\n"
@@ -388,14 +396,7 @@ TEST(KorvadirCsv, HeadersOfCommonAddressBooksAreRecognised) {
         "e 1",
         "", "", "", ""}},
   };
-  for (const Case& c : cases) {
-    std::vector<Contact> contacts;
-    InputError error;
-    ASSERT_TRUE(ImportCsv(c.text, contacts, error)) << c.what << ": " << error.message;
-    ASSERT_EQ(contacts.size(), 1u) << c.what;
-    TextCounts counts;
-    EXPECT_EQ(Fields(EntryFromContact(contacts[0], counts)), c.fields) << c.what;
-  }
+  ExpectOneContact(ImportCsv, cases);
 }
 
 TEST(KorvadirCsv, MalformedInputIsRefusedWithItsLine) {
