@@ -57,8 +57,5 @@ keys Escape
 # The menu is back only after the modem message's pause, which an Esc would
 # cut short instead.
 expect_highlight "SELECT A NUMBER"
-keys Escape
-expect_highlight "QUIT THIS PROGRAM"
-keys Enter
-expect_ended 0
+quit_kv63
 finish
