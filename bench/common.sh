@@ -3,7 +3,7 @@
 set -euo pipefail
 bin=$(cd "${1:-$(dirname "$0")/../build/bin}" && pwd)
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/tmux.sh"
-screen() { tm capture-pane -p -t kv; }
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/e2e/menus.sh"
 mkdir -p "$work/dir"
 cp "$bin/../sample/SAMPLE.DIR" "$work/dir/"
 printf '0,0,1,0,0,0,0,0,0,0\r\n' >"$work/dir/KORVA.CFG"

@@ -9,7 +9,7 @@ sleep 3
 tm send-keys -t kv Enter Enter Escape  # select the first entry
 wait_for "Name:"
 sleep 3
-tm send-keys -t kv Home Down Down Down Down Down Down Down Down Enter  # LOG THIS CALL
+choose "LOG THIS CALL"
 wait_for "TIMING CALL"
 sleep 2
 before=$(stat -c %s "$work/out.log")

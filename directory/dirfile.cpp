@@ -28,6 +28,10 @@ std::string FieldText(const Field& field) {
   return std::string(FieldView(field));
 }
 
+std::string FieldBytes(const Field& field) {
+  return std::string(field.begin(), field.end());
+}
+
 std::string_view FieldView(const Field& field) {
   // Eight bytes at a time from the end: whole words of blanks are passed at
   // once, and in the last word that is not, the blanks after its last other

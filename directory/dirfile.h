@@ -130,6 +130,8 @@ void SetField(Field& field, const std::string& text);
 std::string FieldText(const Field& field);
 // The same text as a view of the field.
 std::string_view FieldView(const Field& field);
+// All 32 bytes, the trailing blanks kept (a printed column keeps its width).
+std::string FieldBytes(const Field& field);
 
 DirEntry DecodeEntry(const Record& record);
 // The same from kRecordSize bytes where they lie, into an entry in place.

@@ -78,7 +78,7 @@ bool FullCheckEnds(Editor& ed) {
 void PrintField(Ui& ui, int n, const Field& field) {
   SetColour(ui, ui.palette.DataFore, ui.palette.WindowBack);
   Locate(ui, FieldRow(n), kFieldLeft);
-  Print(ui, std::string(field.begin(), field.end()));
+  Print(ui, FieldBytes(field));
 }
 
 void ShowHelp(Ui& ui) {

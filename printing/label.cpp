@@ -20,10 +20,6 @@ constexpr int kLabelIndent = 1;
 constexpr int kEnvelopeIndent = 32;
 constexpr int kAddressLeft = 25, kAddressRight = 56, kAddressWidth = 32;
 
-std::string Bytes(const Field& f) {
-  return std::string(f.begin(), f.end());
-}
-
 // One label or envelope as one printer job. A failed line does not stop the
 // rest: every failure is recorded and skipped, then reported once.
 void PrintOneAddress(PrintContext& c, PrintMenuState& m, bool envelope) {
@@ -106,7 +102,7 @@ bool EditAddressLines(Ui& ui, std::array<std::string, 4>& lines) {
 
 void PrintAddressLines(Ui& ui, PrinterState& printer, const DirEntry& entry, int indent) {
   for (const Field* f : {&entry.Name, &entry.Addr1, &entry.Addr2, &entry.Addr3}) {
-    std::string text = Bytes(*f);
+    std::string text = FieldBytes(*f);
     if (ui.settings.UpperCaseLabels != 0) text = UpperCase(text);
     PrinterLineAt(ui, printer, indent, text);
   }

@@ -26,16 +26,12 @@ constexpr const char* kDirectoryTitle = "K O R V A    D I R E C T O R Y";
 constexpr int kLongRule = 136;
 constexpr int kPageEnd = 59;  // a page is full when its line count reaches this
 
-std::string Bytes(const Field& f) {
-  return std::string(f.begin(), f.end());
-}
-
 const DirEntry& EntryInNameOrder(const DirectoryState& dir, int i) {
   return dir.Entries[static_cast<size_t>(dir.SortIndex[static_cast<size_t>(i)].RecNo - 1)];
 }
 
 std::string ExpandedPhone(Ui& ui, const DirEntry& e) {
-  std::string phone = Bytes(e.Phone);
+  std::string phone = FieldBytes(e.Phone);
   ExpandPrefixes(phone, ui.settings.Prefixes);
   return phone;
 }
@@ -76,12 +72,12 @@ void PrintLongListing(PrintContext& c, PrintMenuState& m, const std::string&) {
   for (int i = 1; i < c.dir.RecordCount; ++i) {
     const DirEntry& e = EntryInNameOrder(c.dir, i);
     const auto column = [](const std::string& text) { return PadOrCut(text, 33); };
-    PrinterLine(
-        ui, pr,
-        column(Bytes(e.Name)) + " " + column(ExpandedPhone(ui, e)) + " " + column(Bytes(e.Note)));
-    PrinterLine(
-        ui, pr,
-        column(Bytes(e.Addr1)) + " " + column(Bytes(e.Addr2)) + " " + column(Bytes(e.Addr3)));
+    PrinterLine(ui, pr,
+                column(FieldBytes(e.Name)) + " " + column(ExpandedPhone(ui, e)) + " " +
+                    column(FieldBytes(e.Note)));
+    PrinterLine(ui, pr,
+                column(FieldBytes(e.Addr1)) + " " + column(FieldBytes(e.Addr2)) + " " +
+                    column(FieldBytes(e.Addr3)));
     PrinterLine(ui, pr, std::string(kLongRule, '-'));
     if (ui.trap.ErrCode != 0) break;
     lines += 3;
@@ -105,7 +101,7 @@ void PrintShortListing(PrintContext& c, PrintMenuState& m, const std::string&) {
   int lines = 3;
   for (int i = 1; i < c.dir.RecordCount; ++i) {
     const DirEntry& e = EntryInNameOrder(c.dir, i);
-    PrinterLine(ui, pr, Bytes(e.Name) + " " + ExpandedPhone(ui, e));
+    PrinterLine(ui, pr, FieldBytes(e.Name) + " " + ExpandedPhone(ui, e));
     lines += 1;
     if (lines >= kPageEnd) {
       PrinterFormFeed(ui, pr);
