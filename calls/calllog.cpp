@@ -120,8 +120,15 @@ namespace {
 
 void DrawNotes(Ui& ui, const CallNotes& notes) {
   const int back = ui.palette.MenuBack;
-  MakeWindow(ui, kNoteTop, kNoteLeft, kNoteTop + kNoteLines - 1, kNoteRight, 4, 0, back, 0, 1,
-             "NOTE TO BE ENTERED INTO LOG FILE");
+  MakeWindow(ui, {.top = kNoteTop,
+                  .left = kNoteLeft,
+                  .bottom = kNoteTop + kNoteLines - 1,
+                  .right = kNoteRight,
+                  .style = FrameStyle::DoubleHorizontal,
+                  .fore = 0,
+                  .back = back,
+                  .shadow = true,
+                  .title = "NOTE TO BE ENTERED INTO LOG FILE"});
   SetColour(ui, 0, back);
   for (int i = 1; i <= kNoteLines; ++i) {
     Locate(ui, kNoteTop - 1 + i, kNoteLeft);

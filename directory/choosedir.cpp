@@ -56,11 +56,14 @@ int16_t AskNewFile(Ui& ui) {
                                             "No...return to previous menu"};
   int16_t choice = 0;
   while (choice == 0) {
-    std::string title = "New file?", position = "8:26";
-    int16_t rows = 2, shadow = 1, clockRow = 0;
-    choice = 2;
-    PopList(ui, title, rows, 2, items, 0, ui.palette.DirFore, 0, ui.palette.DirFore, position,
-            shadow, choice, clockRow, 0);
+    choice = PopList(ui, items,
+                     {.title = "New file?",
+                      .fore = 0,
+                      .back = ui.palette.DirFore,
+                      .position = "8:26",
+                      .shadow = true,
+                      .selected = 2})
+                 .item;
   }
   return choice == 1 ? 88 : 66;
 }
@@ -88,7 +91,13 @@ void EnterDirectoryName(Ui& ui, std::string& DirName, std::string& DirPath, int1
   ShowMainScreen(ui);
   ShowMessage(ui, "Enter directory; may include path, I.E., 'C:\\PHONE1'");
   BlipLow(ui);
-  MakeWindow(ui, 14, 13, 16, 70, 2, p.WindowFore, p.WindowBack, 0, 0, "");
+  MakeWindow(ui, {.top = 14,
+                  .left = 13,
+                  .bottom = 16,
+                  .right = 70,
+                  .style = FrameStyle::Double,
+                  .fore = p.WindowFore,
+                  .back = p.WindowBack});
   SetColour(ui, p.WindowFore, p.WindowBack);
   PrintAt(ui, 14, 14, "Present path: " + DirPath);
   PrintAt(ui, 16, 14, "Directory file name: ");
@@ -124,7 +133,13 @@ void EditDirectoryPath(Ui& ui, std::string& DirPath) {
   const Palette& p = ui.palette;
   ShowMainScreen(ui);
   ShowMessage(ui, "Edit path shown or press ENTER to accept.. Press ESC to clear");
-  MakeWindow(ui, 14, 13, 14, 70, 2, p.WindowFore, p.WindowBack, 0, 0, "");
+  MakeWindow(ui, {.top = 14,
+                  .left = 13,
+                  .bottom = 14,
+                  .right = 70,
+                  .style = FrameStyle::Double,
+                  .fore = p.WindowFore,
+                  .back = p.WindowBack});
   SetColour(ui, p.WindowFore, p.WindowBack);
   PrintAt(ui, 14, 14, "Present path: " + DirPath);
   SetColour(ui, p.InputFore, p.InputBack);
@@ -192,11 +207,14 @@ ChoiceEnd OtherOptionsMenu(Ui& ui, DirectoryState& dir, int16_t& ChooseFlag, std
     ShowMainScreen(ui);
     ShowMessage(ui, "Highlight your selection & press ENTER or click on selection with mouse");
     BlipHigh(ui);
-    std::string title = " SELECT ", position = "0";
-    int16_t rows = static_cast<int16_t>(kOtherOptions.size()), shadow = 1, clockRow = 3,
-            choice = startRow;
-    PopList(ui, title, rows, rows, ListOf(kOtherOptions), p.WindowFore, p.WindowBack, p.WindowFore,
-            p.WindowBack, position, shadow, choice, clockRow, 0);
+    const int16_t choice = PopList(ui, ListOf(kOtherOptions),
+                                   {.title = " SELECT ",
+                                    .fore = p.WindowFore,
+                                    .back = p.WindowBack,
+                                    .shadow = true,
+                                    .selected = startRow,
+                                    .clockRow = 3})
+                               .item;
     if (choice == 0) {  // Esc: the menu again on "Return to previous menu"
       startRow = ItemNumber(kOtherOptions, "Return to previous menu");
       continue;
@@ -209,28 +227,36 @@ ChoiceEnd ChooseDirectory(Ui& ui, DirectoryState& dir, int16_t& ChooseFlag, std:
                           std::string& DirName) {
   const Palette& p = ui.palette;
   ShowMainScreen(ui);
-  MakeWindow(ui, 10, 16, 10, 31, 1, p.WindowFore, p.WindowBack, 0, 0, "OTHER OPTIONS");
+  MakeWindow(ui, {.top = 10,
+                  .left = 16,
+                  .bottom = 10,
+                  .right = 31,
+                  .fore = p.WindowFore,
+                  .back = p.WindowBack,
+                  .title = "OTHER OPTIONS"});
   SetColour(ui, p.WindowFore, p.WindowBack);
   PrintAt(ui, 10, 20, "[ESC]");
   ShowMessage(ui, "Select a Directory..Press ESC for other options");
   BlipHigh(ui);
   ui.trap.ErrCode = 0;
   const std::string pattern = DirPath + "*" + ".DIR";
-  std::string position = FileListPosition(pattern), result;
-  int16_t shadow = 1, found = 0, clockRow = 3, status = 0;
-  PopDir(ui, pattern, 10, p.WindowFore, p.WindowBack, p.WindowFore, p.WindowBack, position, shadow,
-         found, result, clockRow, status);
+  const FileChoice files = PopDir(ui, {.pattern = pattern,
+                                       .fore = p.WindowFore,
+                                       .back = p.WindowBack,
+                                       .position = FileListPosition(pattern),
+                                       .shadow = true,
+                                       .clockRow = 3});
   if (ui.trap.ErrCode == err::DiskNotReady) {
     ChooseFlag = err::DiskNotReady;
     return ChoiceEnd::Done;
   }
-  if (found == 0) {
+  if (files.found == 0) {
     ErrorBeep(ui);
     ShowMessage(ui, "No directory files found or bad path");
     WaitOrEscape(ui, 4);
   }
-  if (!result.empty() && found > 0) {
-    DirName = result;
+  if (!files.chosen.empty() && files.found > 0) {
+    DirName = files.chosen;
     return ChoiceEnd::Done;
   }
   return OtherOptionsMenu(ui, dir, ChooseFlag, DirPath, DirName);

@@ -69,18 +69,19 @@ void ShowPanel(Program& p) {
 // "Try again".
 bool DriveNotReadyBox(Program& p) {
   Ui& ui = p.ui;
+  const std::array<std::string, 2> items = {"Try again", "Quit"};
   int16_t choice = 0;
   while (choice == 0) {
     ShowMainScreen(ui);
     ErrorBeep(ui);
     ShowMessage(ui, "Drive " + p.start.DirPath + " not ready");
-    std::string title = "SELECT";
-    int16_t rows = 2, shadow = 1, clockRow = 3;
-    std::string position = "0";
-    choice = 1;
-    const std::array<std::string, 2> items = {"Try again", "Quit"};
-    PopList(ui, title, rows, 2, items, p.palette.DataFore, p.palette.DirFore, p.palette.DataFore,
-            p.palette.DirFore, position, shadow, choice, clockRow, 0);
+    choice = PopList(ui, items,
+                     {.title = "SELECT",
+                      .fore = p.palette.DataFore,
+                      .back = p.palette.DirFore,
+                      .shadow = true,
+                      .clockRow = 3})
+                 .item;
   }
   if (choice == 1) return true;
   SetColour(ui, p.start.SavedForeground, p.start.SavedBackground);
@@ -157,16 +158,20 @@ Stage BrowseStage(Program& p) {
   ShowMainScreen(ui);
   ShowMessage(ui, "Make selection.  ESC or right button for Main Menu");
   if (dir.SelectedEntry != 0) ShowPanel(p);
-  const int16_t count = static_cast<int16_t>(dir.RecordCount - 1);
   const ListItems names = DisplayNames(dir);
   do {
     ++p.loop.BrowseRow;
-    std::string title = ListTitle(" DIRECTORY = " + p.start.DirName);
-    int16_t rows = 10, shadow = 0, clockRow = 3;
-    std::string position = "8:2";
     const Palette& c = p.palette;
-    PopList(ui, title, rows, count, names, c.MenuFore, c.MenuBack, c.MenuFore, c.MenuBack, position,
-            shadow, p.loop.BrowseRow, clockRow, BlankAfter(p));
+    p.loop.BrowseRow = PopList(ui, names,
+                               {.title = ListTitle(" DIRECTORY = " + p.start.DirName),
+                                .rows = 10,
+                                .fore = c.MenuFore,
+                                .back = c.MenuBack,
+                                .position = "8:2",
+                                .selected = p.loop.BrowseRow,
+                                .clockRow = 3,
+                                .blankAfter = BlankAfter(p)})
+                           .item;
     if (p.loop.BrowseRow != 0) {
       dir.SelectedEntry = static_cast<int16_t>(dir.SortIndex[p.loop.BrowseRow].RecNo - 1);
       ShowPanel(p);
@@ -322,7 +327,7 @@ constexpr auto kMainMenuItems = std::to_array<ListItem<MenuAction>>({
 struct MainMenu {
   const char* title;
   const char* position;
-  int16_t shadow;
+  bool shadow;
   int16_t Palette::*fore;
   int16_t Palette::*back;
   std::span<const ListItem<MenuAction>> entries;
@@ -331,7 +336,7 @@ struct MainMenu {
 constexpr MainMenu kMainMenu = {
     .title = " Select a Function",
     .position = "7:2",
-    .shadow = 1,
+    .shadow = true,
     .fore = &Palette::WindowFore,
     .back = &Palette::WindowBack,
     .entries = kMainMenuItems,
@@ -367,12 +372,16 @@ int16_t ShowMainMenu(Program& p) {
   PrintDateLine(p);
   ChooseStartingRow(p);
   const MainMenu& m = kMainMenu;
-  std::string title = ListTitle(m.title);
-  int16_t rows = static_cast<int16_t>(m.entries.size()), shadow = m.shadow, clockRow = 3;
-  std::string position = m.position;
-  const int fore = p.palette.*m.fore, back = p.palette.*m.back;
-  PopList(p.ui, title, rows, rows, ListOf(m.entries), fore, back, fore, back, position, shadow,
-          p.loop.MenuChoice, clockRow, BlankAfter(p));
+  p.loop.MenuChoice = PopList(p.ui, ListOf(m.entries),
+                              {.title = ListTitle(m.title),
+                               .fore = p.palette.*m.fore,
+                               .back = p.palette.*m.back,
+                               .position = m.position,
+                               .shadow = m.shadow,
+                               .selected = p.loop.MenuChoice,
+                               .clockRow = 3,
+                               .blankAfter = BlankAfter(p)})
+                          .item;
   return p.loop.MenuChoice;
 }
 

@@ -88,8 +88,14 @@ void OpenDialWindow(Ui& ui, const std::string& name, const std::string& number,
                     const std::string& note, int tryNumber) {
   const Palette& p = ui.palette;
   ShowMessage(ui, "Pick up phone at ring - ESC or right button to log - other key to abort");
-  MakeWindow(ui, 10, 20, 17, 60, 1, p.WindowFore, p.WindowBack, 0, 1,
-             " - - - D I A L I N G - Try #" + std::to_string(tryNumber) + " - - - ");
+  MakeWindow(ui, {.top = 10,
+                  .left = 20,
+                  .bottom = 17,
+                  .right = 60,
+                  .fore = p.WindowFore,
+                  .back = p.WindowBack,
+                  .shadow = true,
+                  .title = " - - - D I A L I N G - Try #" + std::to_string(tryNumber) + " - - - "});
   SetColour(ui, p.DataFore, p.WindowBack);
   ShowCursor(ui, false);
   Locate(ui, 11, 21);

@@ -162,7 +162,13 @@ int16_t NextRangeItem(int16_t state) {
 
 void DrawRangeValues(Ui& ui, const PrintingState& s) {
   const Palette& p = ui.palette;
-  MakeWindow(ui, 14, 32, 18, 46, 1, p.WindowFore, p.WindowBack, 0, 1, "");
+  MakeWindow(ui, {.top = 14,
+                  .left = 32,
+                  .bottom = 18,
+                  .right = 46,
+                  .fore = p.WindowFore,
+                  .back = p.WindowBack,
+                  .shadow = true});
   SetColour(ui, 15, p.WindowBack);
   Locate(ui, 14, kValueCol);
   Print(ui, s.LogToPrinter ? "Printer" : "Screen ");
@@ -326,11 +332,15 @@ bool AskLogRange(Ui& ui, PrintingState& s) {
     DrawRangeValues(ui, s);
     ShowMessage(ui, "Highlight your selection & press ENTER or click on selection with mouse");
     BlipHigh(ui);
-    std::string title = "SELECT", position = "11:32";
-    int16_t rows = static_cast<int16_t>(count), shadow = 0, clockRow = 3;
     const Palette& p = ui.palette;
-    PopList(ui, title, rows, rows, ListOf(std::span(kRangeItems).first(count)), p.WindowFore,
-            p.WindowBack, p.WindowFore, p.WindowBack, position, shadow, state, clockRow, 0);
+    state = PopList(ui, ListOf(std::span(kRangeItems).first(count)),
+                    {.title = "SELECT",
+                     .fore = p.WindowFore,
+                     .back = p.WindowBack,
+                     .position = "11:32",
+                     .selected = state,
+                     .clockRow = 3})
+                .item;
     if (state != 0 && kRangeItems[static_cast<size_t>(state - 1)].action(ui, s)) {
       return state == kGo;
     }

@@ -147,8 +147,14 @@ void DrawMonth(Ui& ui, int month, int64_t year, std::string& position, int fore,
   const bool rowCol = position.find(':') != std::string::npos;
   const CalendarPlace at = PlaceCalendar(position, "01", true);
   if (rowCol) position = "0" + std::to_string(at.top) + ":0" + std::to_string(at.left);
-  MakeWindow(ui, at.top, at.left, at.top + 9, at.left + kInteriorWidth - 1, 4, fore, back, 0,
-             shadow, "");
+  MakeWindow(ui, {.top = at.top,
+                  .left = at.left,
+                  .bottom = at.top + 9,
+                  .right = at.left + kInteriorWidth - 1,
+                  .style = FrameStyle::DoubleHorizontal,
+                  .fore = fore,
+                  .back = back,
+                  .shadow = shadow != 0});
   const int attr = AttributeOf(fore, back);
   WriteAt(ui, TitleLine(month, year), at.top, at.left, attr);
   WriteAt(ui, std::string(kInteriorWidth, static_cast<char>(205)), at.top + 1, at.left, attr);
