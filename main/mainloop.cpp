@@ -93,13 +93,11 @@ Stage ChooseStage(Program& p) {
   StartupValues& s = p.start;
   while (s.DirName.empty()) {
     p.trap.ErrCode = 0;
-    if (ChooseDirectory(p.ui, p.dir, p.loop.ChooseFlag, s.DirPath, s.DirName) == ChoiceEnd::Quit) {
-      QuitProgram(p);
-    }
-    if (p.loop.ChooseFlag == err::DiskNotReady && DriveNotReadyBox(p)) return Stage::TryAgain;
+    const ChoiceEnd end = ChooseDirectory(p.ui, p.dir, s.DirPath, s.DirName);
+    if (end == ChoiceEnd::Quit) QuitProgram(p);
+    if (end == ChoiceEnd::DriveNotReady && DriveNotReadyBox(p)) return Stage::TryAgain;
   }
-  int16_t flag = 0;
-  SplitFileName(s.DirName, s.DirPath, flag);
+  SplitFileName(s.DirName, s.DirPath);
   return Stage::Load;
 }
 
@@ -285,7 +283,6 @@ Stage LogThisCall(Program& p) {
 
 Stage GetNewDirectory(Program& p) {
   p.start.DirName.clear();
-  p.loop.ChooseFlag = 0;
   return Stage::Choose;
 }
 
