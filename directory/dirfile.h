@@ -150,7 +150,7 @@ Record NewHeaderRecord();
 
 // Opens and validates a directory file (the full name with ".DIR"). Returns 0
 // with the file open, record 1 in RecordBuffer and RecordCount set; otherwise
-// an error number, or 999 for a file that is not a directory file. The open
+// an error number, err::NotDirectoryFile for a file that is not one. The open
 // file holds the lock that keeps other programs from writing it; when another
 // program holds that lock, the file opens with BrowseOnly set. The file open
 // already is kept when the name still stands for it, so its lock is never let
