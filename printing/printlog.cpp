@@ -100,12 +100,6 @@ std::string LineKey(const std::string& line) {
 
 // --- The range dialog -----------------------------------------------------
 
-bool DateAcceptable(const std::string& text) {
-  float result = 0;
-  ValidateDate(text, result);
-  return result != 0;
-}
-
 void EditDate(Ui& ui, const std::string& prompt, int row, std::string& date) {
   ShowMessage(ui, prompt);
   Locate(ui, row, kValueCol);
@@ -314,11 +308,11 @@ bool AskLogRange(Ui& ui, PrintingState& s) {
   for (;;) {
     size_t count = kRangeItems.size();
     state = NextRangeItem(state);
-    if (!DateAcceptable(s.LogTo)) {
+    if (!ValidateDate(s.LogTo)) {
       state = kTo;
       ErrorBeep(ui);
     }
-    if (!DateAcceptable(s.LogFrom)) {
+    if (!ValidateDate(s.LogFrom)) {
       state = kFrom;
       ErrorBeep(ui);
     }

@@ -9,6 +9,7 @@
 #include "printing/printlog.h"
 #include "tests/print_test_fixture.h"
 #include "tests/ui_fixture.h"
+#include "ui/clock.h"
 
 namespace korva {
 namespace {
@@ -67,6 +68,16 @@ TEST(DateKey, GivesYearMonthDayForBothForms) {
   };
   for (const auto& [text, key] : cases) EXPECT_EQ(DateKey(text), key) << text;
   EXPECT_LT(DateKey("12-31-1990"), DateKey("01-01-1991"));
+}
+
+TEST(ValidateDate, TakesEightDigitDatesFrom1990AndNoText) {
+  const std::pair<const char*, bool> cases[] = {
+      {"", true},           {"01011990", true},  {"12319000", true},  {"02291991", true},
+      {"12311989", false},  {"01019001", false}, {"13011991", false}, {"00011991", false},
+      {"02301991", false},  {"01321991", false}, {"01001991", false}, {"0101199", false},
+      {"010119910", false}, {"01-01-91", false},
+  };
+  for (const auto& [text, acceptable] : cases) EXPECT_EQ(ValidateDate(text), acceptable) << text;
 }
 
 TEST_F(LogListing, ARangeListsItsCallsWithTheirNotesOnThePrinter) {

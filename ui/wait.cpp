@@ -146,8 +146,7 @@ void WaitKeyOrButton(Ui& ui, KeyCode& code) {
   }
 }
 
-void WaitOrEscape(Ui& ui, float& seconds, int16_t& interrupted) {
-  interrupted = 0;
+bool WaitOrEscape(Ui& ui, float seconds) {
   // Written so that a pause length that is not a number is corrected too.
   if (!(seconds > 0 && seconds <= 86399)) seconds = 1;
   const double start = ui.os.TimeOfDay();
@@ -160,25 +159,14 @@ void WaitOrEscape(Ui& ui, float& seconds, int16_t& interrupted) {
   for (;;) {
     double t = ui.os.TimeOfDay();
     if (t < start) t += 86400;
-    if (t >= end) return;
+    if (t >= end) return false;
     left = right = 0;
     MousePresses(ui, left, right);
-    if (right > 0) {
-      interrupted = -1;
-      return;
-    }
+    if (right > 0) return true;
     KeyCode k = InKey(ui);
-    if (k == key::Esc) {
-      interrupted = -1;
-      return;
-    }
+    if (k == key::Esc) return true;
     if (k == 0) AwaitTime(ui, end - t);
   }
-}
-
-void WaitOrEscape(Ui& ui, float seconds) {
-  int16_t interrupted = 0;
-  WaitOrEscape(ui, seconds, interrupted);
 }
 
 }  // namespace korva

@@ -48,9 +48,8 @@ void PollKeyOrButton(Ui& ui, int16_t& code);
 // left press, F10 for a right press (right wins), else the key.
 void WaitKeyOrButton(Ui& ui, KeyCode& code);
 void WaitButtonsUp(Ui& ui);
-// Waits `seconds` (corrected to 1 outside 0 < s <= 86399 and written back),
-// ended early by Esc or the right button, which set `interrupted` to -1.
-void WaitOrEscape(Ui& ui, float& seconds, int16_t& interrupted);
-void WaitOrEscape(Ui& ui, float seconds);
+// Waits `seconds` (1 outside 0 < s <= 86399); true when Esc or the right
+// button ended the wait early.
+bool WaitOrEscape(Ui& ui, float seconds);
 
 }  // namespace korva
