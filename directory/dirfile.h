@@ -94,6 +94,11 @@ struct UnsavedEntry {
   DirEntry before{};  // that entry as it was when the user began
 };
 
+// What the selected number is when it is no entry of the directory.
+constexpr int16_t kSelectedTypedNumber = -1;  // typed at the keyboard, or kept from a deleted entry
+constexpr int16_t kSelectedNewEntry = -2;     // the entry being typed in, blank at first
+constexpr int16_t kSelectedRestoredEntry = -3;  // the deleted entry being restored
+
 struct DirectoryState {
   // Open from validation until replaced by another file: a rewrite puts its
   // new file in its place, and a reload of the same file keeps it, lock and all.
@@ -105,7 +110,9 @@ struct DirectoryState {
   EntryArray Entries;
   // The list of names shows element r's Key (see DisplayNames).
   IndexArray SortIndex;
-  int16_t SelectedEntry = 0;  // >0 entry, 0 none, -1 typed number, -2 new, -3 restore
+  // The entry of the selected number (1 and up), 0 for none, or one of the
+  // kSelected... values below.
+  int16_t SelectedEntry = 0;
   // Records of the file beyond RecordCount that the 16-bit count cannot hold.
   int32_t FileRecords = 0;
   // Entries whose record could not be read; they are held blank.

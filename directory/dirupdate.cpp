@@ -85,7 +85,7 @@ void DeleteSelected(Update& u) {
     return;
   }
   ShowMainScreen(ui);
-  ShowSelection(ui, u.dir, u.deleted, u.selection, 0);
+  ShowSelection(ui, u.dir, u.deleted, u.selection, PrefixLetters::AsTyped);
   BlipHigh(ui);
   WaitButtonsUp(ui);
   const BarChoice choice = BarMenu(ui, {.row = 21,

@@ -118,9 +118,9 @@ void ShowPrefixes(Ui& ui) {
 void ShowEditorScreen(Editor& ed) {
   Ui& ui = ed.ui;
   ShowMainScreen(ui);
-  if (ed.mode == Mode::Restore) ed.dir.SelectedEntry = -3;
-  if (ed.mode == Mode::New) ed.dir.SelectedEntry = -2;
-  ShowSelection(ui, ed.dir, ed.deleted, ed.selection, 0);
+  if (ed.mode == Mode::Restore) ed.dir.SelectedEntry = kSelectedRestoredEntry;
+  if (ed.mode == Mode::New) ed.dir.SelectedEntry = kSelectedNewEntry;
+  ShowSelection(ui, ed.dir, ed.deleted, ed.selection, PrefixLetters::AsTyped);
   // The panel shows the buffer, which after EDIT holds what was typed so far.
   for (int n = 1; n <= kFields; ++n) PrintField(ui, n, FieldOf(ed.buffer, n));
   ShowHelp(ui);

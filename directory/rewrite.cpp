@@ -169,7 +169,7 @@ void RewriteWithoutEntry(Ui& ui, DirectoryState& dir, DeletedStack& deleted,
   ui.trap.ErrCode = 0;
   switch (Rewrite(ui, dir, names, d, recordCount)) {
     case Outcome::Done:
-      dir.SelectedEntry = -1;
+      dir.SelectedEntry = kSelectedTypedNumber;
       --recordCount;
       dir.RecordCount = recordCount;
       break;

@@ -62,7 +62,7 @@ int32_t BlankAfter(const Program& p) {
 }
 
 void ShowPanel(Program& p) {
-  ShowSelection(p.ui, p.dir, p.deleted, p.selection, -1);
+  ShowSelection(p.ui, p.dir, p.deleted, p.selection, PrefixLetters::Expanded);
 }
 
 // "Drive ... not ready" until the user picks one of its two rows; true for
@@ -214,7 +214,7 @@ void NumberFromKeyboard(Program& p) {
   // that the panel shows (and the log takes) the number that was dialed rather
   // than an entry selected before.
   if (dialResult == 0 || dialResult == -1) {
-    p.dir.SelectedEntry = static_cast<int16_t>(sel.phone.empty() ? 0 : -1);
+    p.dir.SelectedEntry = sel.phone.empty() ? int16_t{0} : kSelectedTypedNumber;
   }
   ActOnDialResult(p, dialResult);
 }

@@ -25,11 +25,11 @@ void FillSelection(const DirectoryState& dir, const DeletedStack& deleted, Selec
   const int16_t k = dir.SelectedEntry;
   if (k > 0 && static_cast<size_t>(k) < dir.Entries.size()) {
     TakeEntry(sel, dir.Entries[k]);
-  } else if (k == -1) {
+  } else if (k == kSelectedTypedNumber) {
     sel = {"Number from Keyboard", "", "", "", sel.phone, ""};
-  } else if (k == -2) {
+  } else if (k == kSelectedNewEntry) {
     sel = {};
-  } else if (k == -3) {
+  } else if (k == kSelectedRestoredEntry) {
     TakeEntry(sel, deleted.slots[0]);
   }
 }
@@ -42,9 +42,9 @@ void PrintAt(Ui& ui, int row, int col, const std::string& text) {
 }  // namespace
 
 void ShowSelection(Ui& ui, const DirectoryState& dir, const DeletedStack& deleted, Selection& sel,
-                   int16_t expand) {
+                   PrefixLetters letters) {
   FillSelection(dir, deleted, sel);
-  if (expand != 0) ExpandPrefixes(sel.phone, ui.settings.Prefixes);
+  if (letters == PrefixLetters::Expanded) ExpandPrefixes(sel.phone, ui.settings.Prefixes);
   const Palette& p = ui.palette;
   MakeWindow(ui, {.top = 11,
                   .left = 39,

@@ -124,7 +124,7 @@ void PrintSelectedEntry(PrintContext& c, PrintMenuState& m) {
   Ui& ui = c.ui;
   ShowMainScreen(ui);
   ShowMessage(ui, "Press F10 or right mouse button to print");
-  ShowSelection(ui, c.dir, c.deleted, c.selection, -1);
+  ShowSelection(ui, c.dir, c.deleted, c.selection, PrefixLetters::Expanded);
   KeyCode k = 0;
   WaitKeyOrButton(ui, k);
   if (k != key::F10) {
