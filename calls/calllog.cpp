@@ -75,12 +75,10 @@ std::string LogEntryLines(const LogEntry& entry, const CallNotes& notes, int16_t
   return out;
 }
 
-bool WriteCallLog(Ui& ui, const std::string& configPath, const std::string& startDate,
-                  const std::string& startTime, const std::string& elapsed, const std::string& name,
-                  std::string& number, const CallNotes& notes, int16_t noteCount) {
-  ExpandPrefixes(number, ui.settings.Prefixes);
-  const std::string bytes =
-      LogEntryLines({startDate, startTime, elapsed, name, number}, notes, noteCount);
+bool WriteCallLog(Ui& ui, const std::string& configPath, LogEntry& entry, const CallNotes& notes,
+                  int16_t noteCount) {
+  ExpandPrefixes(entry.number, ui.settings.Prefixes);
+  const std::string bytes = LogEntryLines(entry, notes, noteCount);
   ui.trap.ErrCode = 0;
   std::string host;
   int e = MapName(ui.os, configPath + kLogName, host);

@@ -152,8 +152,13 @@ bool StopTiming(Timing& t) {
 }
 
 bool LogTheCall(Timing& t) {
-  WriteCallLog(t.ui, t.configPath, t.startDate, t.startTime, t.elapsedText, t.name, t.number,
-               t.notes, t.noteCount);
+  LogEntry entry{.startDate = t.startDate,
+                 .startTime = t.startTime,
+                 .elapsed = t.elapsedText,
+                 .name = t.name,
+                 .number = t.number};
+  WriteCallLog(t.ui, t.configPath, entry, t.notes, t.noteCount);
+  t.number = entry.number;  // as it was logged, the prefix letters expanded
   return false;
 }
 

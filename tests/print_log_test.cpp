@@ -132,9 +132,8 @@ TEST_F(LogListing, ListsTheCallsTheCallTimerLogged) {
   CallNotes notes;
   notes.lines[0] = "first";
   for (const char* date : {"01-02-1991", "02-03-1991"}) {
-    std::string number = "A555-0101";
-    ASSERT_TRUE(
-        WriteCallLog(writer.ui, "", date, "09:15:00", "00:02:30", "Adams, jo", number, notes, 2));
+    LogEntry entry{date, "09:15:00", "00:02:30", "Adams, jo", "A555-0101"};
+    ASSERT_TRUE(WriteCallLog(writer.ui, "", entry, notes, 2));
   }
   OpenPrintMenu();
   os.Keys({'L', key::Enter, 'O', key::Enter});
