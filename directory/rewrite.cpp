@@ -154,8 +154,7 @@ void WriteFailureBox(Ui& ui, bool fileRestored) {
   }
   line(bottom, "Press a key or button to continue...");
   ErrorBeep(ui);
-  KeyCode code = 0;
-  WaitKeyOrButton(ui, code);
+  WaitKeyOrButton(ui);
 }
 
 void RewriteWithoutEntry(Ui& ui, DirectoryState& dir, DeletedStack& deleted,

@@ -125,9 +125,7 @@ void PrintSelectedEntry(PrintContext& c, PrintMenuState& m) {
   ShowMainScreen(ui);
   ShowMessage(ui, "Press F10 or right mouse button to print");
   ShowSelection(ui, c.dir, c.deleted, c.selection, PrefixLetters::Expanded);
-  KeyCode k = 0;
-  WaitKeyOrButton(ui, k);
-  if (k != key::F10) {
+  if (WaitKeyOrButton(ui) != key::F10) {
     ShowMainScreen(ui);
     return;
   }

@@ -228,8 +228,7 @@ bool NextPage(LogListing& l) {
     PrinterFormFeed(l.c.ui, l.c.state.printer);
     if (PrinterFailed(l)) return false;
   } else {
-    KeyCode k = 0;
-    WaitKeyOrButton(l.c.ui, k);
+    WaitKeyOrButton(l.c.ui);
   }
   LogHeading(l);
   return !PrinterFailed(l);
@@ -276,8 +275,7 @@ void ListLog(LogListing& l, LogFile& log) {
     PrinterFormFeed(ui, l.c.state.printer);
     PrinterFailed(l);
   } else if (!l.aborted) {
-    KeyCode k = 0;
-    WaitKeyOrButton(ui, k);  // so that the last page can be read
+    WaitKeyOrButton(ui);  // so that the last page can be read
   }
 }
 

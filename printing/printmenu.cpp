@@ -187,9 +187,7 @@ void ShowPrinterError(Ui& ui) {
 
 bool AbortRequested(Ui& ui, const PrinterState& printer) {
   if (printer.canceled) return true;
-  int16_t code = 0;
-  PollKeyOrButton(ui, code);
-  if (code == 0) return false;
+  if (PollKeyOrButton(ui) == 0) return false;
   ShowPrintingCanceled(ui);
   return true;
 }

@@ -198,8 +198,7 @@ bool ExitNoSave(Setup& s) {
 
 bool ShowInfo(Setup& s) {
   ShowProgramInfo(s.ui);
-  KeyCode ignored = 0;
-  WaitKeyOrButton(s.ui, ignored);
+  WaitKeyOrButton(s.ui);
   ShowMainScreen(s.ui);
   return false;
 }

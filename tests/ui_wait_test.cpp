@@ -62,9 +62,7 @@ TEST_F(WaitTest, PollKeyOrButton) {
   for (const auto& c : cases) {
     os.keys.assign(c.keys.begin(), c.keys.end());
     Pending({}, c.left, c.right);
-    int16_t code = 99;
-    PollKeyOrButton(ui, code);
-    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(PollKeyOrButton(ui), c.code);
     EXPECT_TRUE(os.keys.empty());
   }
 }
@@ -81,9 +79,7 @@ TEST_F(WaitTest, WaitKeyOrButton) {
   };
   for (const auto& c : cases) {
     c.script();
-    KeyCode code = 0;
-    WaitKeyOrButton(ui, code);
-    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(WaitKeyOrButton(ui), c.code);
     EXPECT_TRUE(os.ScriptDone());
   }
 }

@@ -34,8 +34,7 @@ void PressAnyKeyBox(Ui& ui, const std::string& text, float seconds) {
     return;
   }
   ShowMessage(ui, "Press any key to continue");
-  KeyCode ignored = 0;
-  WaitKeyOrButton(ui, ignored);
+  WaitKeyOrButton(ui);
 }
 
 }  // namespace korva
