@@ -10,6 +10,7 @@
 #include "directory/dirfile.h"
 #include "directory/loaddir.h"
 #include "tests/fake_platform.h"
+#include "ui/ui.h"
 
 namespace korva {
 namespace {
@@ -42,11 +43,9 @@ void LoadAndSort(benchmark::State& state, int distinctNames) {
   const int entries = static_cast<int>(state.range(0));
   const std::string path = MakeDirectory(entries, distinctNames);
   testing::FakePlatform os;
-  Settings settings;
-  settings.SoundOn = 0;
-  Palette palette = kColourPalette;
-  ErrorTrap trap;
-  Ui ui(os, settings, palette, trap);
+  StandAloneUi standAlone(os);
+  standAlone.settings.SoundOn = 0;
+  Ui& ui = standAlone.ui;
   DirectoryState dir;
   dir.SizeLimit = static_cast<int16_t>(std::min(entries + 1, 32767));
   for (auto _ : state) {

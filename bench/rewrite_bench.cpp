@@ -12,6 +12,7 @@
 #include "directory/rewrite.h"
 #include "directory/search.h"
 #include "tests/fake_platform.h"
+#include "ui/ui.h"
 
 namespace korva {
 namespace {
@@ -42,16 +43,14 @@ std::string DirectoryBytes() {
 
 struct Bench {
   testing::FakePlatform os;
-  Settings settings;
-  Palette palette = kColourPalette;
-  ErrorTrap trap;
-  Ui ui{os, settings, palette, trap};
+  StandAloneUi standAlone{os};
+  Ui& ui = standAlone.ui;
   DirectoryState dir;
   std::string bytes = DirectoryBytes();
   std::string where = BenchDirectory();
 
   Bench() {
-    settings.SoundOn = 0;
+    standAlone.settings.SoundOn = 0;
     os.workDir = where;
     dir.SizeLimit = kEntries + 1;
   }

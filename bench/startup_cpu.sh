@@ -6,7 +6,7 @@
 # Targets: at most 8 ms of CPU; RSS under 16 MB.
 source "$(dirname "$0")/common.sh"
 # mksample writes the file in one piece, as korvadir writes an import; how a
-# file went into the page cache moves this figure (see the README).
+# file went into the page cache moves this figure (see bench/README.md).
 "$bin/mksample" "$work/dir/BIG.DIR" 32000
 best=""
 rss=0

@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/errtrap.h"
-#include "base/palette.h"
 #include "base/settings.h"
 #include "fuzz/fuzz_input.h"
 #include "modem/dial.h"
@@ -36,10 +34,9 @@ void CheckDialLine(const std::string& line) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   korva::fuzz::Input in(data, size);
   korva::testing::FakePlatform os;
-  korva::Settings settings;
-  korva::Palette palette = korva::kColourPalette;
-  korva::ErrorTrap trap;
-  korva::Ui ui{os, settings, palette, trap};
+  korva::StandAloneUi standAlone(os);
+  korva::Settings& settings = standAlone.settings;
+  korva::Ui& ui = standAlone.ui;
   FakeModem modem;
   os.modem = &modem;
   os.SerialOpen(1, "COM1:1200 ,,,,OP6000");

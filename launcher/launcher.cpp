@@ -91,7 +91,7 @@ void TimedShow(Launcher& k) {
 // a program planted there is never started.
 [[noreturn]] void HandOver(Launcher& k) {
   SpiralReveal(k.os, k.ticks, k.Blank);
-  k.os.Pump();
+  k.os.PollInput();
   k.os.keys.clear();
   SetColour(k.ui, k.SavedForeground, k.SavedBackground);
   Locate(k.ui, 1, 1);

@@ -7,10 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/errtrap.h"
-#include "base/palette.h"
 #include "base/programsearch.h"
-#include "base/settings.h"
 #include "launcher/reveal.h"
 #include "platform/platform.h"
 #include "ui/ui.h"
@@ -21,17 +18,10 @@ constexpr int kLaunchedFlag = -1;  // set for kv63: started by the launcher
 constexpr int kClosingFlag = 99;   // set by kv63 at quit: show the closing screen
 
 // The launcher's whole state for its one run, built afresh by a test.
-struct Launcher {
-  explicit Launcher(Platform& os) : os(os), ui(os, settings, palette, trap) {}
-  Launcher(const Launcher&) = delete;
-  Launcher& operator=(const Launcher&) = delete;
+struct Launcher : StandAloneUi {
+  explicit Launcher(Platform& os) : StandAloneUi(os), os(os) {}
 
   Platform& os;
-  ErrorTrap trap;
-  Settings settings;
-  Palette palette = kColourPalette;
-  Ui ui;
-
   SearchList search;
   bool fast = false;  // "/FAST": no timed show
   TickClock ticks;

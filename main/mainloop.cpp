@@ -44,8 +44,6 @@ enum class Stage { Choose, Load, MenuFull, MenuAfterBrowse, MenuList, Browse, Tr
 
 // What a menu item does; it tells where the loop goes next.
 using MenuAction = Stage (*)(Program&);
-// The action of an item that is not built yet: the menu comes back.
-constexpr MenuAction kNotBuiltYet = nullptr;
 
 constexpr int kWidestListTitle = 78;  // a list window fits the screen with its frame
 
@@ -360,9 +358,7 @@ Stage Dispatch(Program& p, int16_t choice) {
     p.loop.MenuChoice = kQuit;
     return Stage::MenuList;
   }
-  const MenuAction action = kMainMenu.entries[static_cast<size_t>(choice - 1)].action;
-  if (action == kNotBuiltYet) return Stage::MenuFull;
-  return action(p);
+  return kMainMenu.entries[static_cast<size_t>(choice - 1)].action(p);
 }
 
 int16_t ShowMainMenu(Program& p) {

@@ -27,7 +27,7 @@ constexpr const char* kStandAloneSwitch = "/STANDALONE";
 constexpr int kDefaultSizeLimit = 501;
 constexpr int kMaxCommandWords = 4;
 
-bool Has(const std::string& word, const char* text) {
+bool Contains(const std::string& word, const char* text) {
   return word.find(text) != std::string::npos;
 }
 
@@ -56,9 +56,9 @@ void ReadSwitches(Program& p) {
   p.dir.SizeLimit = kDefaultSizeLimit;
   for (const std::string& word : p.start.CommandWords) {
     if (!IsSwitchWord(word)) continue;  // a path: its "/B" switches nothing
-    if (Has(word, kStandAloneSwitch)) p.start.RunStandAlone = true;
-    if (Has(word, "/B")) p.start.ColourDisplay = false;
-    if (Has(word, "/SIZE:")) p.dir.SizeLimit = SizeLimitFromSwitch(word);
+    if (Contains(word, kStandAloneSwitch)) p.start.RunStandAlone = true;
+    if (Contains(word, "/B")) p.start.ColourDisplay = false;
+    if (Contains(word, "/SIZE:")) p.dir.SizeLimit = SizeLimitFromSwitch(word);
   }
   if (p.dir.SizeLimit < 2) p.dir.SizeLimit = kDefaultSizeLimit;
 }

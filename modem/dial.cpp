@@ -112,7 +112,7 @@ void Status(Ui& ui, int fore, const std::string& text, int width) {
   ShowField(ui, Cut(text, kStatusCol), kStatusRow, kStatusCol, width);
 }
 
-bool Holds(const std::string& response, const char* word) {
+bool Contains(const std::string& response, const char* word) {
   return response.find(word) != std::string::npos;
 }
 
@@ -146,7 +146,7 @@ void HangUpConnection(Ui& ui, ModemState& modem) {
 // another key or the right button cancel, anything from the modem means a call
 // is coming in.
 std::optional<CountDown> PollCountDown(Ui& ui) {
-  ui.os.Pump();
+  ui.os.PollInput();
   const bool incoming = ui.os.SerialWaiting() > 0;
   if (incoming) ui.os.SerialRead(ui.os.SerialWaiting());
   const KeyCode k = InKey(ui);
@@ -186,6 +186,26 @@ CountDown RunCountDown(Ui& ui) {
   return CountDown::Redial;
 }
 
+// A key or a button while the modem dials: a carriage return stops it, and
+// Esc or the right button says the call was answered on the handset.
+void StopForUser(Ui& ui, ModemState& modem, const Event& e, int16_t& dialResult) {
+  SendDuringCall(ui, modem, "\r");
+  dialResult = e.Answered() ? -1 : 0;
+}
+
+// The far end rings until the user picks up and presses a key. While it
+// rings, only a connection counts of what the modem says.
+void WaitWhileRinging(Ui& ui, ModemState& modem, int16_t& dialResult) {
+  Status(ui, ui.palette.RingFore, "RINGING! Pick up phone & press a key", kWideField);
+  const Event next = WaitForEvent(ui, modem, true);
+  if (Contains(next.response, "CONNECT")) {
+    HangUpConnection(ui, modem);
+    return;
+  }
+  SendDuringCall(ui, modem, "\r");
+  if (next.Answered()) dialResult = -1;
+}
+
 // Watches one attempt until the call ends (false) or the line turns out busy
 // or unanswered (true), when a redial may follow.
 bool WatchAttempt(Ui& ui, ModemState& modem, int16_t& dialResult) {
@@ -193,24 +213,13 @@ bool WatchAttempt(Ui& ui, ModemState& modem, int16_t& dialResult) {
   for (;;) {
     const Event e = WaitForEvent(ui, modem, false);
     if (e.response.empty()) {
-      // A key or a button while the modem dials: a carriage return stops it.
-      SendDuringCall(ui, modem, "\r");
-      dialResult = e.Answered() ? -1 : 0;
+      StopForUser(ui, modem, e, dialResult);
       return false;
     }
     switch (ClassifyAnswer(e.response)) {
-      case ModemAnswer::Ringing: {
-        Status(ui, p.RingFore, "RINGING! Pick up phone & press a key", kWideField);
-        const Event next = WaitForEvent(ui, modem, true);
-        // While it rings, only a connection counts of what the modem says.
-        if (Holds(next.response, "CONNECT")) {
-          HangUpConnection(ui, modem);
-          return false;
-        }
-        SendDuringCall(ui, modem, "\r");
-        if (next.Answered()) dialResult = -1;
+      case ModemAnswer::Ringing:
+        WaitWhileRinging(ui, modem, dialResult);
         return false;
-      }
       case ModemAnswer::Connected:
         HangUpConnection(ui, modem);
         return false;
@@ -228,8 +237,7 @@ bool WatchAttempt(Ui& ui, ModemState& modem, int16_t& dialResult) {
         // A key or button that came with the message still counts, so that a
         // line that never stops talking cannot lock the user out of the call.
         if (e.key != 0 || e.left > 0 || e.right > 0) {
-          SendDuringCall(ui, modem, "\r");
-          dialResult = e.Answered() ? -1 : 0;
+          StopForUser(ui, modem, e, dialResult);
           return false;
         }
         break;
@@ -241,7 +249,7 @@ bool WatchAttempt(Ui& ui, ModemState& modem, int16_t& dialResult) {
 
 ModemAnswer ClassifyAnswer(const std::string& answer) {
   for (const AnswerWord& w : kAnswerWords) {
-    if (Holds(answer, w.word)) return w.answer;
+    if (Contains(answer, w.word)) return w.answer;
   }
   return ModemAnswer::Other;
 }

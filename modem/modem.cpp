@@ -71,7 +71,7 @@ void ReinitModem(Ui& ui, ModemState& modem) {
 
 void FlushModemInput(Ui& ui, ModemState& modem) {
   if (modem.ModemPort == 0) return;
-  ui.os.Pump();
+  ui.os.PollInput();
   // Bounded: on a line that floods, more is always waiting.
   for (int round = 0; round < kFlushRounds && ui.os.SerialWaiting() != 0; ++round) {
     ui.os.SerialRead(ui.os.SerialWaiting());
@@ -87,7 +87,7 @@ void CollectModemResponse(Ui& ui, ModemState& modem, std::string& text, float ti
     // A line that never falls silent (a flood, or a byte every 0.3 s) ends
     // the answer all the same, so that the caller sees keys again.
     if (Elapsed(ui, began) >= kLongestAnswerSeconds) break;
-    ui.os.Pump();
+    ui.os.PollInput();
     // What has arrived is read before the silence is judged: bytes that came
     // during the last wait end the silence, they are not left for later.
     if (int waiting = ui.os.SerialWaiting(); waiting > 0) {

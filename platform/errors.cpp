@@ -81,6 +81,10 @@ int ErrorFromErrno(int e) {
   return err::PathFileAccess;
 }
 
+int FolderErrorFromErrno(int e) {
+  return e == ENOENT ? err::PathNotFound : ErrorFromErrno(e);
+}
+
 std::string ErrorDescription(int number) {
   for (const ErrorText& e : kErrorTexts) {
     if (e.number == number) return e.text;

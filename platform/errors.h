@@ -36,6 +36,10 @@ constexpr int NotDirectoryFile = 999;
 // Maps an errno value to the program's error number.
 int ErrorFromErrno(int errnoValue);
 
+// The same for a folder that could not be opened: one that is not there is a
+// path not found, not a file.
+int FolderErrorFromErrno(int errnoValue);
+
 // The description of an error number, for the fatal-error report.
 std::string ErrorDescription(int number);
 

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/errors.h"
+#include "platform/folders.h"
 #include "platform/upper.h"
 
 namespace korva {
@@ -65,10 +66,9 @@ int FindEntry(const std::string& dir, const std::string& name, std::string& foun
   }
   DIR* d = opendir(dir.c_str());
   if (d == nullptr) {
-    int e = errno;
-    if (e == EACCES && Exists(Join(dir, LowerCase(name)))) found = LowerCase(name);
-    if (e == EACCES) return 0;
-    return (e == ENOENT || e == ENOTDIR) ? err::PathNotFound : ErrorFromErrno(e);
+    if (errno != EACCES) return FolderErrorFromErrno(errno);
+    if (Exists(Join(dir, LowerCase(name)))) found = LowerCase(name);
+    return 0;
   }
   while (dirent* entry = readdir(d)) {
     std::string candidate = entry->d_name;
@@ -234,11 +234,10 @@ int WriteOrUndoFd(int fd, int64_t offset, const void* buffer, size_t size, bool 
   return e;
 }
 
-// The process's file-creation mask; reading it means setting it, so it is put back at once.
-mode_t CurrentUmask() {
-  mode_t mask = umask(022);
-  umask(mask);
-  return mask;
+// The folder a host path is in, ending in its separator ("." for a bare name).
+std::string FolderOf(const std::string& hostPath) {
+  const size_t slash = hostPath.rfind('/');
+  return slash == std::string::npos ? "." : hostPath.substr(0, slash + 1);
 }
 
 }  // namespace
@@ -448,7 +447,7 @@ bool CanOpenForReading(Platform& os, const std::string& name) {
 int RemoveFile(Platform& os, const std::string& name) {
   std::string host;
   if (int e = MapName(os, name, host)) return e;
-  return unlink(host.c_str()) == 0 ? 0 : ErrorFromErrno(errno);
+  return RemoveHostFile(host);
 }
 
 int RenameFile(Platform& os, const std::string& from, const std::string& to) {
@@ -468,8 +467,7 @@ int LinkFile(Platform& os, const std::string& name, const std::string& link) {
 int SyncDirectoryOf(Platform& os, const std::string& name) {
   std::string host;
   if (int e = MapName(os, name, host)) return e;
-  const size_t slash = host.rfind('/');
-  return os.SyncDirectory(slash == std::string::npos ? "." : host.substr(0, slash + 1));
+  return os.SyncDirectory(FolderOf(host));
 }
 
 // The host's own file operations behind the platform interface.
@@ -486,17 +484,11 @@ int Platform::LinkFile(const std::string& hostPath, const std::string& hostLink)
 }
 
 int Platform::RenameFile(const std::string& hostFrom, const std::string& hostTo) {
-  return rename(hostFrom.c_str(), hostTo.c_str()) == 0 ? 0 : ErrorFromErrno(errno);
+  return RenameHostFile(hostFrom, hostTo);
 }
 
 int Platform::SyncDirectory(const std::string& hostDir) {
-  const int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return ErrorFromErrno(errno);
-  int e = 0;
-  // Some file systems cannot flush a directory (EINVAL); their renames need no flush.
-  if (fsync(fd) != 0 && errno != EINVAL) e = ErrorFromErrno(errno);
-  close(fd);
-  return e;
+  return SyncFolder(hostDir);
 }
 
 namespace {
@@ -542,6 +534,15 @@ int OverwriteInPlace(const std::string& host, const std::string& bytes, WriteSto
   return e;
 }
 
+// Writes the bytes to a new file from its start, flushes them to disk and
+// closes it.
+int WriteFlushAndClose(int fd, const std::string& bytes, WriteStop* stop) {
+  int e = WriteAll(fd, bytes.data(), bytes.size(), 0, stop);
+  if (e == 0 && fsync(fd) != 0) e = ErrorFromErrno(errno);
+  if (close(fd) != 0 && e == 0) e = ErrorFromErrno(errno);
+  return e;
+}
+
 }  // namespace
 
 int ReplaceFile(Platform& os, const std::string& name, const std::string& bytes) {
@@ -557,8 +558,7 @@ int ReplaceFile(Platform& os, const std::string& name, const std::string& bytes)
   if (exists) {
     if (int e = CheckWritable(host, old)) return e;
   }
-  size_t slash = host.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : host.substr(0, slash + 1);
+  const std::string dir = FolderOf(host);
   std::string temp = Join(dir, ".korva-XXXXXX");
   int fd = mkstemp(temp.data());
   if (fd < 0) {
@@ -568,20 +568,14 @@ int ReplaceFile(Platform& os, const std::string& name, const std::string& bytes)
     const int e = ErrorFromErrno(errno);
     return closed && exists ? OverwriteInPlace(host, bytes, stop) : e;
   }
-  fchmod(fd, exists ? (old.st_mode & 07777) : (0666 & ~CurrentUmask()));
-  int e = WriteAll(fd, bytes.data(), bytes.size(), 0, stop);
-  if (e == 0 && fsync(fd) != 0) e = ErrorFromErrno(errno);
-  if (close(fd) != 0 && e == 0) e = ErrorFromErrno(errno);
+  fchmod(fd, exists ? (old.st_mode & 07777) : NewFilePermissions());
+  int e = WriteFlushAndClose(fd, bytes, stop);
   if (e == 0 && rename(temp.c_str(), host.c_str()) != 0) e = ErrorFromErrno(errno);
   if (e != 0) {
     unlink(temp.c_str());
     return e;
   }
-  int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
-  }
+  SyncFolder(dir);  // the new file is in place; a flush that fails loses nothing
   return 0;
 }
 
@@ -597,15 +591,12 @@ bool IsShortName(const std::string& name) {
 }
 
 int CreateWholeFile(const std::string& hostPath, const std::string& bytes, WriteStop* stop) {
-  size_t slash = hostPath.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : hostPath.substr(0, slash + 1);
+  const std::string dir = FolderOf(hostPath);
   std::string temp = Join(dir, ".korva-XXXXXX");
   int fd = mkstemp(temp.data());
   if (fd < 0) return ErrorFromErrno(errno);
-  fchmod(fd, 0666 & ~CurrentUmask());
-  int e = WriteAll(fd, bytes.data(), bytes.size(), 0, stop);
-  if (e == 0 && fsync(fd) != 0) e = ErrorFromErrno(errno);
-  if (close(fd) != 0 && e == 0) e = ErrorFromErrno(errno);
+  fchmod(fd, NewFilePermissions());
+  int e = WriteFlushAndClose(fd, bytes, stop);
   // link() fails on an existing name, where rename() would replace it. A file
   // system without hard links (FAT, some network shares) says so in these
   // ways; there a rename that refuses to replace does the same.
@@ -620,11 +611,7 @@ int CreateWholeFile(const std::string& hostPath, const std::string& bytes, Write
   }
   unlink(temp.c_str());
   if (e != 0) return e;
-  int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    fsync(dirFd);
-    close(dirFd);
-  }
+  SyncFolder(dir);
   return 0;
 }
 
@@ -644,10 +631,7 @@ int FindFiles(Platform& os, const std::string& pattern, std::vector<std::string>
   std::string host;
   if (int e = MapName(os, dirPart, host)) return e;
   DIR* d = opendir(host.c_str());
-  if (d == nullptr) {
-    int e = errno;
-    return (e == ENOENT || e == ENOTDIR) ? err::PathNotFound : ErrorFromErrno(e);
-  }
+  if (d == nullptr) return FolderErrorFromErrno(errno);
   while (dirent* entry = readdir(d)) {
     std::string name = entry->d_name;
     if (!IsShortName(name) || !MatchesWildcard(wild, name)) continue;

@@ -19,19 +19,12 @@ int LastError() {
   return ErrorFromErrno(errno);
 }
 
-// The process's file-creation mask; reading it means setting it, so it is put back at once.
-mode_t CurrentUmask() {
-  const mode_t mask = umask(022);
-  umask(mask);
-  return mask;
-}
-
 }  // namespace
 
 int ListFolder(const std::string& dir, std::vector<FolderEntry>& entries) {
   entries.clear();
   DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return errno == ENOENT ? err::PathNotFound : LastError();
+  if (d == nullptr) return FolderErrorFromErrno(errno);
   while (const dirent* entry = readdir(d)) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
@@ -57,7 +50,7 @@ int WriteTemporaryFile(const std::string& dir, const std::string& bytes, std::st
   path = (dir.empty() || dir.back() == '/' ? dir : dir + "/") + ".korva-XXXXXX.tmp";
   const int fd = mkstemps(path.data(), 4);
   if (fd < 0) return LastError();
-  fchmod(fd, 0666 & ~CurrentUmask());
+  fchmod(fd, NewFilePermissions());
   int e = 0;
   for (size_t done = 0; e == 0 && done < bytes.size();) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -97,6 +90,13 @@ int SyncFolder(const std::string& dir) {
   const int e = fsync(fd) == 0 || errno == EINVAL ? 0 : LastError();
   close(fd);
   return e;
+}
+
+unsigned NewFilePermissions() {
+  // Reading the mask means setting it, so it is put back at once.
+  const mode_t mask = umask(022);
+  umask(mask);
+  return 0666 & ~mask;
 }
 
 }  // namespace korva

@@ -1,7 +1,8 @@
-// Folders of the host as korvadir uses them for a vdir (a folder with one
-// file a contact, which vdirsyncer keeps in step with an address book
-// server): listing, making, and replacing many files at once whole. Every
-// operation returns 0 or one of the program's error numbers.
+// Folders of the host by their paths: listing, making, and replacing many
+// files at once whole, as korvadir does for a vdir (a folder with one file a
+// contact, which vdirsyncer keeps in step with an address book server); the
+// renames, removals and folder flushes of platform/files.h are these too.
+// Every operation returns 0 or one of the program's error numbers.
 #pragma once
 
 #include <string>
@@ -39,5 +40,9 @@ int RemoveHostFile(const std::string& path);
 
 // Flushes a folder's entries (names made, renamed or removed) to disk.
 int SyncFolder(const std::string& dir);
+
+// The permission bits of a new file: read and write for everyone the user's
+// umask leaves them to.
+unsigned NewFilePermissions();
 
 }  // namespace korva

@@ -164,67 +164,79 @@ void KeyDecoder::EndCsi(uint32_t final, std::deque<KeyCode>& out) {
   state_ = State::Ground;
 }
 
-void KeyDecoder::Add(const TermKey& k, std::deque<KeyCode>& out) {
+bool KeyDecoder::TakeAfterEscape(const TermKey& k, std::deque<KeyCode>& out) {
+  if (IsChar(k, '[')) {
+    state_ = State::CsiStart;
+    return true;
+  }
+  if (IsChar(k, 'O')) {
+    state_ = State::Ss3Start;
+    return true;
+  }
+  if (const KeyCode alt = k.function ? 0 : AltLetterCode(k.value)) {
+    Emit(alt, out);
+    state_ = State::Ground;
+    return true;
+  }
+  Emit(key::Esc, out);
+  return false;
+}
+
+bool KeyDecoder::TakeInCsi(const TermKey& k, std::deque<KeyCode>& out) {
+  if (state_ == State::CsiStart && IsChar(k, '[')) {
+    state_ = State::ConsoleKey;
+    return true;
+  }
+  // rxvt ends its shifted editing keys with '$', which is no final
+  // character: the sequence would run on into the next key.
+  if (IsCsiFinal(k) || (state_ == State::Csi && IsChar(k, '$'))) {
+    EndCsi(k.value, out);
+    return true;
+  }
+  if (IsCsiMiddle(k)) {
+    if (params_.size() <= kLongestParams) params_ += static_cast<char>(k.value);
+    state_ = State::Csi;
+    return true;
+  }
+  // Not a control sequence after all: what came so far stays as typed,
+  // unless parameters already marked it as a broken sequence.
+  if (state_ == State::CsiStart) {
+    Emit(key::Esc, out);
+    Emit('[', out);
+  }
+  params_.clear();
+  return false;
+}
+
+bool KeyDecoder::TakeFinalCharacter(const TermKey& k, std::deque<KeyCode>& out) {
+  const bool console = state_ == State::ConsoleKey;
+  if (IsPrintable(k)) {
+    Emit(console ? FinalCode(kConsoleKeys, k.value) : FinalCode(kSs3Keys, k.value), out);
+    state_ = State::Ground;
+    return true;
+  }
+  if (!console) Emit(AltLetterCode('O'), out);
+  return false;
+}
+
+bool KeyDecoder::TakeInSequence(const TermKey& k, std::deque<KeyCode>& out) {
   switch (state_) {
     case State::Ground:
-      break;
+      return false;
     case State::Escape:
-      if (IsChar(k, '[')) {
-        state_ = State::CsiStart;
-        return;
-      }
-      if (IsChar(k, 'O')) {
-        state_ = State::Ss3Start;
-        return;
-      }
-      if (const KeyCode alt = k.function ? 0 : AltLetterCode(k.value)) {
-        Emit(alt, out);
-        state_ = State::Ground;
-        return;
-      }
-      Emit(key::Esc, out);
-      break;
+      return TakeAfterEscape(k, out);
     case State::CsiStart:
     case State::Csi:
-      if (state_ == State::CsiStart && IsChar(k, '[')) {
-        state_ = State::ConsoleKey;
-        return;
-      }
-      // rxvt ends its shifted editing keys with '$', which is no final
-      // character: the sequence would run on into the next key.
-      if (IsCsiFinal(k) || (state_ == State::Csi && IsChar(k, '$'))) {
-        EndCsi(k.value, out);
-        return;
-      }
-      if (IsCsiMiddle(k)) {
-        if (params_.size() <= kLongestParams) params_ += static_cast<char>(k.value);
-        state_ = State::Csi;
-        return;
-      }
-      // Not a control sequence after all: what came so far stays as typed,
-      // unless parameters already marked it as a broken sequence.
-      if (state_ == State::CsiStart) {
-        Emit(key::Esc, out);
-        Emit('[', out);
-      }
-      params_.clear();
-      break;
+      return TakeInCsi(k, out);
     case State::ConsoleKey:
-      if (IsPrintable(k)) {
-        Emit(FinalCode(kConsoleKeys, k.value), out);
-        state_ = State::Ground;
-        return;
-      }
-      break;
     case State::Ss3Start:
-      if (IsPrintable(k)) {
-        Emit(FinalCode(kSs3Keys, k.value), out);
-        state_ = State::Ground;
-        return;
-      }
-      Emit(AltLetterCode('O'), out);
-      break;
+      return TakeFinalCharacter(k, out);
   }
+  return false;
+}
+
+void KeyDecoder::Add(const TermKey& k, std::deque<KeyCode>& out) {
+  if (TakeInSequence(k, out)) return;
   state_ = State::Ground;
   if (IsChar(k, kEsc)) {
     state_ = State::Escape;

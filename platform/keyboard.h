@@ -53,6 +53,13 @@ class KeyDecoder {
   void Emit(KeyCode code, std::deque<KeyCode>& out);
   // Ends a control sequence with its final character.
   void EndCsi(uint32_t final, std::deque<KeyCode>& out);
+  // A read inside a sequence, by the state it finds: true when the read is
+  // used up, false when the sequence is over and the read starts afresh.
+  bool TakeInSequence(const TermKey& key, std::deque<KeyCode>& out);
+  bool TakeAfterEscape(const TermKey& key, std::deque<KeyCode>& out);
+  bool TakeInCsi(const TermKey& key, std::deque<KeyCode>& out);
+  // Esc [ [ and Esc O: one printable character ends them.
+  bool TakeFinalCharacter(const TermKey& key, std::deque<KeyCode>& out);
   State state_ = State::Ground;
   std::string params_;  // the parameters of the control sequence read so far
 };

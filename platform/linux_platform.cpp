@@ -106,7 +106,7 @@ class LinuxPlatform final : public Platform {
   LinuxPlatform(int argc, char** argv);
   ~LinuxPlatform() override;
 
-  void Pump() override;
+  void PollInput() override;
   void WaitForInput(double seconds, WaitKind kind) override;
   void Sleep(double seconds) override;
   void Present() override;
@@ -156,7 +156,7 @@ class LinuxPlatform final : public Platform {
   // While the command shell runs: acts on a signal; true when it ends the program.
   bool EndingDuringShell(int& sig);
   // Sleeps, waking only to handle signals.
-  void Rest(double seconds);
+  void SleepHandlingSignals(double seconds);
   // Takes in terminal and serial input; true when any arrived. `reads` counts
   // what the terminal gave.
   bool TakeInput();
@@ -180,7 +180,7 @@ LinuxPlatform::LinuxPlatform(int argc, char** argv)
     : term_(!IsSet("KORVA_NOMOUSE"), !NonEmpty("NO_COLOR")),
       sound_(
           SoundModeFrom(std::getenv("KORVA_SOUND")), kSpeakerDevice, [this] { term_.Bell(); },
-          [this](double s) { Rest(s); }) {
+          [this](double s) { SleepHandlingSignals(s); }) {
   for (int i = 1; i < argc && argv != nullptr && argv[i] != nullptr; ++i)
     args.emplace_back(argv[i]);
   launchFlag = LaunchFlagFrom(std::getenv(kLaunchFlagVariable));
@@ -188,7 +188,7 @@ LinuxPlatform::LinuxPlatform(int argc, char** argv)
   unsetenv(kLaunchFlagVariable);
   programDir_ = FindProgramDir(argc > 0 && argv != nullptr ? argv[0] : nullptr);
   ChooseCharacterSet();
-  signals::Install();  // SIGPIPE too: a printer command that ends early fails the write
+  signals::InstallHandlers();  // SIGPIPE too: a printer command that ends early fails the write
 }
 
 LinuxPlatform::~LinuxPlatform() {
@@ -198,14 +198,14 @@ LinuxPlatform::~LinuxPlatform() {
 
 void LinuxPlatform::UpdateDefer() {
   // While the shell runs, an ending signal must end it before the program.
-  signals::Defer(term_.IsUp() || playing_ || shellRunning_);
+  signals::DeferEndingSignals(term_.IsUp() || playing_ || shellRunning_);
 }
 
 void LinuxPlatform::TakeTerminal() {
   if (term_.IsUp()) return;
   // From the first byte sent, an ending signal must wait for the terminal to
   // be given back.
-  signals::Defer(true);
+  signals::DeferEndingSignals(true);
   std::string error;
   if (!term_.TakeUp(error)) Fatal(err::DeviceUnavailable, "Device unavailable: " + error);
   UpdateDefer();
@@ -229,7 +229,7 @@ void LinuxPlatform::End(int sig) {
 
 void LinuxPlatform::HandleSignals() {
   bool resized = false;
-  const int sig = signals::Take(resized);
+  const int sig = signals::TakeEndingSignal(resized);
   if (sig != 0) End(sig);
   if (signals::TakeSuspend()) Suspend();
   // Stopped from outside (SIGSTOP cannot be caught): the shell may have
@@ -270,7 +270,7 @@ void LinuxPlatform::Suspend() {
   }
 }
 
-void LinuxPlatform::Rest(double seconds) {
+void LinuxPlatform::SleepHandlingSignals(double seconds) {
   const double end = MonotonicSeconds() + WaitLength(seconds);
   for (;;) {
     const double left = end - MonotonicSeconds();
@@ -294,12 +294,12 @@ bool LinuxPlatform::TakeInput() {
   }
   // Counted before the line is read, so that bytes this read brings in count
   // as arrived and end the wait.
-  const int before = serial_.Kept();
+  const int before = serial_.Buffered();
   serial_.Poll();
-  return arrived || serial_.Kept() > before;
+  return arrived || serial_.Buffered() > before;
 }
 
-void LinuxPlatform::Pump() {
+void LinuxPlatform::PollInput() {
   TakeInput();
 }
 
@@ -326,13 +326,13 @@ void LinuxPlatform::WaitForInput(double seconds, WaitKind kind) {
     if (TakeInput()) return;
     // The terminal said it had input but none came through (an incomplete
     // sequence): rest a moment rather than ask again at once.
-    if (fds[tty].revents & POLLIN) Rest(std::min(left, 0.01));
+    if (fds[tty].revents & POLLIN) SleepHandlingSignals(std::min(left, 0.01));
   }
 }
 
 void LinuxPlatform::Sleep(double seconds) {
   Present();
-  Rest(seconds);
+  SleepHandlingSignals(seconds);
 }
 
 void LinuxPlatform::Present() {
@@ -442,7 +442,7 @@ void LinuxPlatform::Fatal(int number, const std::string& description) {
 
 bool LinuxPlatform::EndingDuringShell(int& sig) {
   bool resized = false;  // the size is read again when the terminal is taken back
-  sig = signals::Take(resized);
+  sig = signals::TakeEndingSignal(resized);
   if (sig != 0) return true;
   if (signals::TakeSuspend()) Suspend();
   signals::TakeContinued();
@@ -508,7 +508,7 @@ bool LinuxPlatform::PrinterWait(std::span<pollfd> fds, double seconds) {
   if (tty & (POLLHUP | POLLERR | POLLNVAL)) End(SIGHUP);
   if (TakeInput()) return true;
   // Part of a key sequence: rest a moment rather than ask again at once.
-  if (tty & POLLIN) Rest(0.01);
+  if (tty & POLLIN) SleepHandlingSignals(0.01);
   return false;
 }
 

@@ -122,7 +122,7 @@ class Platform {
 
   // --- Input and waiting -------------------------------------------------
   // Takes in whatever input has arrived, without waiting.
-  virtual void Pump() = 0;
+  virtual void PollInput() = 0;
   // Shows the screen, then sleeps until input arrives or `seconds` pass, and
   // takes the input in. Every polling loop of the program waits here.
   virtual void WaitForInput(double seconds, WaitKind kind) = 0;

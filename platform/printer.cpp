@@ -158,12 +158,12 @@ int Printer::Write(const std::string& bytes, const PrinterTarget& target,
       }
       jobBytes_ += n;
       // A file that takes only part of a write is full or at its size limit.
-      if (static_cast<size_t>(n) < want) return Failed(err::OutOfPaper);
+      if (static_cast<size_t>(n) < want) return FailJob(err::OutOfPaper);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return Failed(PrinterError(errno));
-    if (file_) return Failed(err::OutOfPaper);
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return FailJob(PrinterError(errno));
+    if (file_) return FailJob(err::OutOfPaper);
     if (int e = WaitToWrite(lastProgress, cancel)) return e;
   }
   return 0;
@@ -180,7 +180,7 @@ int Printer::WaitToWrite(double lastProgress, const PrinterCancel& cancel) {
   }
   pollfd fds[2] = {{fd_, POLLOUT, 0}, {childEnd_, POLLIN, 0}};
   const bool input = wait_(std::span(fds, command ? 2 : 1), seconds);
-  if (input && cancel && cancel()) return Cancel();
+  if (input && cancel && cancel()) return CancelJob();
   // The command is gone with bytes of the job still to take.
   if (command && ChildEnded(child_)) return err::DeviceFault;
   return 0;
@@ -190,7 +190,7 @@ int Printer::WaitForCommand(const PrinterCancel& cancel) {
   while (!ChildEnded(child_)) {
     pollfd fds[1] = {{childEnd_, POLLIN, 0}};
     const bool input = wait_(fds, childEnd_ >= 0 ? kUntilSomethingHappens : kCommandPollSeconds);
-    if (input && cancel && cancel()) return Cancel();
+    if (input && cancel && cancel()) return CancelJob();
   }
   const int status = ReapChild(child_);
   int unread = 0;
@@ -210,7 +210,7 @@ int Printer::End(const PrinterCancel& cancel) {
   return closed == 0 ? 0 : PrinterError(closeErrno);
 }
 
-int Printer::Failed(int error) {
+int Printer::FailJob(int error) {
   if (!file_) return error;
   // Cut back only while the file ends with this job's bytes: another program
   // that appended meanwhile keeps what it wrote.
@@ -222,7 +222,7 @@ int Printer::Failed(int error) {
   return error;
 }
 
-int Printer::Cancel() {
+int Printer::CancelJob() {
   // The command is told to end before its input closes, so that it does not
   // take the end of its input for the end of a job to print.
   if (child_ >= 0) EndProcessGroups(child_, {child_}, {SIGTERM}, kCancelGraceSeconds);

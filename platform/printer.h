@@ -84,8 +84,8 @@ class Printer {
   int WaitToWrite(double lastProgress, const PrinterCancel& cancel);
   int WaitForCommand(const PrinterCancel& cancel);
   // The job failed: a file is cut back to its length before the job.
-  int Failed(int error);
-  int Cancel();
+  int FailJob(int error);
+  int CancelJob();
   void CloseChannel();
 
   Wait wait_;

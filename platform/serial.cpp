@@ -212,7 +212,7 @@ bool IsModemLine(int fd) {
 }
 
 // Makes sure `fd` is a terminal no other program holds, and keeps it so.
-int Claim(int fd) {
+int ClaimExclusiveUse(int fd) {
   if (!isatty(fd)) return err::DeviceUnavailable;
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) return err::DeviceUnavailable;
   // Later opens by other programs fail with EBUSY (except for root, whom the
@@ -221,7 +221,7 @@ int Claim(int fd) {
   return 0;
 }
 
-int Configure(int fd, const SerialSettings& s) {
+int SetLineModes(int fd, const SerialSettings& s) {
   speed_t speed;
   if (!SpeedCode(s.speed, speed)) return err::DeviceUnavailable;
   termios t;
@@ -263,7 +263,7 @@ int WaitForDsr(int fd, int timeoutMs) {
   }
 }
 
-void Release(int fd) {
+void ReleaseAndClose(int fd) {
   ioctl(fd, TIOCNXCL);
   close(fd);  // also drops the flock
 }
@@ -341,11 +341,11 @@ int SerialPort::Open(const std::string& devicePath, const SerialSettings& settin
     close(fd);  // untouched: no lock, no modes
     return err::DeviceUnavailable;
   }
-  int rc = Claim(fd);
-  if (rc == 0) rc = Configure(fd, settings);
+  int rc = ClaimExclusiveUse(fd);
+  if (rc == 0) rc = SetLineModes(fd, settings);
   if (rc == 0) rc = WaitForDsr(fd, settings.openTimeoutMs);
   if (rc != 0) {
-    Release(fd);
+    ReleaseAndClose(fd);
     return rc;
   }
   // Whatever the line picked up before the program came is not an answer to it.
@@ -371,7 +371,7 @@ void SerialPort::Close() {
     }
     tcflush(fd_, TCOFLUSH);
   }
-  Release(fd_);
+  ReleaseAndClose(fd_);
   fd_ = -1;
   gone_ = false;
   stalled_ = false;

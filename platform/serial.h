@@ -67,7 +67,7 @@ class SerialPort {
   // Characters received and not yet read (takes in what has arrived first).
   int Waiting();
   // Characters received and kept, without reading the line for more.
-  int Kept() const { return static_cast<int>(buffer_.size()); }
+  int Buffered() const { return static_cast<int>(buffer_.size()); }
   // Takes up to `count` received characters.
   std::string Read(int count);
 

@@ -445,6 +445,51 @@ ShellKind ShellKindOf(const std::string& path) {
   return ShellKind::Other;
 }
 
+namespace {
+
+// The program's own handling of the keyboard's signals and of SIGCHLD, put
+// back when the shell has ended (and in the shell before it starts).
+struct SavedSignals {
+  struct sigaction interrupt {};
+  struct sigaction quit {};
+  sigset_t mask{};
+};
+
+// While the shell runs, Ctrl-C and Ctrl-\ are the shell's alone, and the
+// end of a child waits for WaitForShell to look.
+SavedSignals HoldSignalsForShell() {
+  SavedSignals saved;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGINT, &ignore, &saved.interrupt);
+  sigaction(SIGQUIT, &ignore, &saved.quit);
+  sigset_t child;
+  sigemptyset(&child);
+  sigaddset(&child, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &child, &saved.mask);
+  return saved;
+}
+
+void RestoreSignals(const SavedSignals& saved) {
+  sigaction(SIGINT, &saved.interrupt, nullptr);
+  sigaction(SIGQUIT, &saved.quit, nullptr);
+  sigprocmask(SIG_SETMASK, &saved.mask, nullptr);
+}
+
+// Puts the terminal's modes back, with SIGTTOU held so that the change is
+// made even before the program's group is in the foreground again.
+void RestoreTerminalModes(int tty, const termios& modes) {
+  sigset_t ttou, old;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &old);
+  tcsetattr(tty, TCSADRAIN, &modes);
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+}  // namespace
+
 int RunShellChild(const std::string& shellPath, const std::string& dosPrompt,
                   const ShellWatch& watch) {
   Launch launch;
@@ -459,22 +504,10 @@ int RunShellChild(const std::string& shellPath, const std::string& dosPrompt,
   termios modes{};
   const bool haveModes = tty >= 0 && tcgetattr(tty, &modes) == 0;
 
-  struct sigaction ignore {
-  }, oldInt{}, oldQuit{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGINT, &ignore, &oldInt);
-  sigaction(SIGQUIT, &ignore, &oldQuit);
-  sigset_t child, oldMask;
-  sigemptyset(&child);
-  sigaddset(&child, SIGCHLD);
-  sigprocmask(SIG_BLOCK, &child, &oldMask);
-
+  const SavedSignals saved = HoldSignalsForShell();
   const pid_t pid = fork();
   if (pid == 0) {
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGQUIT, &oldQuit, nullptr);
-    sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+    RestoreSignals(saved);
     ExecShell(launch, report[1]);
   }
   if (pid < 0) error = errno;
@@ -492,18 +525,9 @@ int RunShellChild(const std::string& shellPath, const std::string& dosPrompt,
   // A shell may leave its own process group in the foreground and the
   // terminal in its own modes when it ends abnormally.
   GiveForeground(tty, getpgrp());
-  if (haveModes) {
-    sigset_t ttou, old;
-    sigemptyset(&ttou);
-    sigaddset(&ttou, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &ttou, &old);
-    tcsetattr(tty, TCSADRAIN, &modes);
-    sigprocmask(SIG_SETMASK, &old, nullptr);
-  }
+  if (haveModes) RestoreTerminalModes(tty, modes);
   EndLaunch(launch);
-  sigaction(SIGINT, &oldInt, nullptr);
-  sigaction(SIGQUIT, &oldQuit, nullptr);
-  sigprocmask(SIG_SETMASK, &oldMask, nullptr);
+  RestoreSignals(saved);
   return error;
 }
 

@@ -107,12 +107,26 @@ void OnContinue(int) {
   Wake();
 }
 
-void InstallSuspend() {
+// Catches `sig` with `handler`; the system calls it interrupts go on. The
+// action it had is kept in `before` when one is given.
+void CatchSignal(int sig, void (*handler)(int), struct sigaction* before = nullptr) {
   struct sigaction sa {};
-  sa.sa_handler = OnSuspend;
+  sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
-  sigaction(SIGTSTP, &sa, nullptr);
+  sigaction(sig, &sa, before);
+}
+
+// Whether the program was started with `sig` ignored (by nohup, or a shell
+// without job control for SIGTSTP): it then stays ignored.
+bool StartedIgnored(int sig) {
+  struct sigaction current {};
+  sigaction(sig, nullptr, &current);
+  return current.sa_handler == SIG_IGN;
+}
+
+void InstallSuspend() {
+  CatchSignal(SIGTSTP, OnSuspend);
 }
 
 void OnResize(int sig) {
@@ -128,23 +142,25 @@ void OnResize(int sig) {
   Wake();
 }
 
-}  // namespace
-
-void Install() {
+void OpenWakePipe() {
   if (wakePipe[0] < 0 && pipe2(wakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
     wakePipe[0] = wakePipe[1] = -1;
   }
+}
+
+// One ending signal at a time: each blocks the others while its handler runs.
+void CatchEndingSignals() {
   struct sigaction sa {};
   sa.sa_handler = OnEnding;
   sigemptyset(&sa.sa_mask);
   for (int sig : kEndingSignals) sigaddset(&sa.sa_mask, sig);
   for (int sig : kEndingSignals) {
-    struct sigaction old {};
-    sigaction(sig, nullptr, &old);
-    // A signal the user's shell ignores (nohup) stays ignored.
-    if (old.sa_handler == SIG_IGN) continue;
-    sigaction(sig, &sa, nullptr);
+    if (!StartedIgnored(sig)) sigaction(sig, &sa, nullptr);
   }
+}
+
+// Installed once: the handler that was there before ours is kept for a fault.
+void CatchCrashSignals() {
   struct sigaction crash {};
   crash.sa_sigaction = OnCrash;
   crash.sa_flags = SA_SIGINFO;
@@ -155,33 +171,22 @@ void Install() {
     if ((current.sa_flags & SA_SIGINFO) && current.sa_sigaction == OnCrash) continue;
     sigaction(sig, &crash, &crashBefore[sig]);
   }
-  struct sigaction stop {};
-  sigaction(SIGTSTP, nullptr, &stop);
-  // A shell without job control starts its programs with SIGTSTP ignored.
-  if (stop.sa_handler != SIG_IGN) InstallSuspend();
-  struct sigaction resume {};
-  resume.sa_handler = OnContinue;
-  sigemptyset(&resume.sa_mask);
-  resume.sa_flags = SA_RESTART;
-  sigaction(SIGCONT, &resume, nullptr);
-  struct sigaction pipe {};
-  sigaction(SIGPIPE, nullptr, &pipe);
-  if (pipe.sa_handler != SIG_IGN) {
-    pipe = {};
-    pipe.sa_handler = OnPipe;
-    sigemptyset(&pipe.sa_mask);
-    pipe.sa_flags = SA_RESTART;
-    sigaction(SIGPIPE, &pipe, nullptr);
-  }
+}
+
+}  // namespace
+
+void InstallHandlers() {
+  OpenWakePipe();
+  CatchEndingSignals();
+  CatchCrashSignals();
+  if (!StartedIgnored(SIGTSTP)) InstallSuspend();
+  CatchSignal(SIGCONT, OnContinue);
+  if (!StartedIgnored(SIGPIPE)) CatchSignal(SIGPIPE, OnPipe);
   CatchFileSizeLimit();
 }
 
 void CatchFileSizeLimit() {
-  struct sigaction limit {};
-  limit.sa_handler = OnFileSizeLimit;
-  sigemptyset(&limit.sa_mask);
-  limit.sa_flags = SA_RESTART;
-  sigaction(SIGXFSZ, &limit, nullptr);
+  CatchSignal(SIGXFSZ, OnFileSizeLimit);
 }
 
 void ArmCrashRestore(int fd, const termios& modes, int outFd, const std::string& bytes) {
@@ -202,14 +207,10 @@ void WatchResize() {
   struct sigaction current {};
   sigaction(SIGWINCH, nullptr, &current);
   if (current.sa_handler == OnResize) return;
-  struct sigaction sa {};
-  sa.sa_handler = OnResize;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &sa, &cursesResize);
+  CatchSignal(SIGWINCH, OnResize, &cursesResize);
 }
 
-void Defer(bool on) {
+void DeferEndingSignals(bool on) {
   deferring = on ? 1 : 0;
 }
 
@@ -217,7 +218,7 @@ int WakeFd() {
   return wakePipe[0];
 }
 
-int Take(bool& resized) {
+int TakeEndingSignal(bool& resized) {
   char buffer[64];
   while (wakePipe[0] >= 0 && read(wakePipe[0], buffer, sizeof buffer) > 0) {
   }

@@ -34,9 +34,9 @@ namespace korva::signals {
 
 // Installs the handlers for the ending signals and opens the pipe. Before the
 // terminal is taken, so that ncurses leaves these signals to us.
-void Install();
+void InstallHandlers();
 
-// Only the catching of SIGXFSZ (Install does it too), for a program that
+// Only the catching of SIGXFSZ (InstallHandlers does it too), for a program that
 // needs none of the rest.
 void CatchFileSizeLimit();
 
@@ -46,7 +46,7 @@ void WatchResize();
 
 // Whether an ending signal waits for the platform (true while the terminal is
 // taken or a tone sounds) or ends the program at once.
-void Defer(bool on);
+void DeferEndingSignals(bool on);
 
 // What a crash gives back while the terminal is taken: the terminal's modes
 // from before the program took it, set on `fd`, and the bytes that end the
@@ -60,7 +60,7 @@ int WakeFd();
 
 // Empties the pipe. Returns the ending signal that arrived (0 for none) and
 // tells whether the terminal size changed.
-int Take(bool& resized);
+int TakeEndingSignal(bool& resized);
 
 // Whether a suspend was asked for since the last call; the platform then gives
 // the terminal back and calls StopNow.

@@ -46,7 +46,7 @@ Sound::~Sound() {
   if (fd_ >= 0) close(fd_);
 }
 
-void Sound::Decide() {
+void Sound::ChooseSpeakerOrBell() {
   if (mode_ != SoundMode::Auto && mode_ != SoundMode::Speaker) return;
   if (fd_ < 0) fd_ = open(speakerPath_.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
   // A speaker asked for by name that cannot be opened stays silent; auto
@@ -65,7 +65,7 @@ void Sound::Tone(int hz) {
 }
 
 void Sound::Play(std::span<const korva::Tone> tones, bool cue) {
-  Decide();
+  ChooseSpeakerOrBell();
   switch (mode_) {
     case SoundMode::Off:
     case SoundMode::Auto:

@@ -38,7 +38,7 @@ class Sound {
   SoundMode mode() const { return mode_; }
 
  private:
-  void Decide();
+  void ChooseSpeakerOrBell();
   void Tone(int hz);
 
   SoundMode mode_;

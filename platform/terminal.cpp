@@ -39,7 +39,7 @@ constexpr mmask_t kMouseEvents = BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON2_PR
 // Mouse events drained at one time; more in one burst are left for the next.
 constexpr size_t kMouseBurst = 64;
 
-bool Usable(const char* cap) {
+bool HasCapability(const char* cap) {
   return cap != nullptr && cap != reinterpret_cast<char*>(-1) && *cap;
 }
 
@@ -70,7 +70,7 @@ void ForgetKeypadKeys() {
 
 // What tputs hands over for one sequence of our own.
 std::string collected;
-int Collect(int c) {
+int CollectByte(int c) {
   collected += static_cast<char>(c);
   return c;
 }
@@ -84,10 +84,10 @@ namespace {
 constexpr const char* kAllMouseOff = "\033[?1003l\033[?1002l\033[?1000l\033[?1006l";
 
 // A terminal capability as the bytes it sends (padding worked out).
-std::string Expanded(const char* cap) {
-  if (!Usable(cap)) return {};
+std::string CapabilityBytes(const char* cap) {
+  if (!HasCapability(cap)) return {};
   collected.clear();
-  tputs(cap, 1, Collect);
+  tputs(cap, 1, CollectByte);
   return collected;
 }
 
@@ -98,7 +98,7 @@ std::string Expanded(const char* cap) {
 // of standard output.
 void Terminal::Send(const char* sequence) {
   collected.clear();
-  tputs(sequence, 1, Collect);
+  tputs(sequence, 1, CollectByte);
   const char* p = collected.data();
   size_t left = collected.size();
   while (left > 0) {
@@ -110,16 +110,16 @@ void Terminal::Send(const char* sequence) {
   }
 }
 
-const Terminal::Caps& Terminal::Describe() {
+const Terminal::Caps& Terminal::ReadDescription() {
   if (caps_.known) return caps_;
   caps_.known = true;
   // Reading the description writes nothing and changes no mode.
   int status = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) return caps_;
   caps_.found = true;
-  caps_.addressable = Usable(tigetstr("cup"));
+  caps_.addressable = HasCapability(tigetstr("cup"));
   const char* term = std::getenv("TERM");
-  caps_.mouse = Usable(tigetstr("kmous")) || (term != nullptr && std::strstr(term, "xterm"));
+  caps_.mouse = HasCapability(tigetstr("kmous")) || (term != nullptr && std::strstr(term, "xterm"));
   caps_.colours = std::max(tigetnum("colors"), 0);
   caps_.restore = RestoreBytes();
   del_curterm(cur_term);
@@ -129,13 +129,13 @@ const Terminal::Caps& Terminal::Describe() {
 bool Terminal::ReportsMouse() {
   if (!mouseWanted_) return false;
   if (created_) return mouseOn_;
-  return Describe().mouse;
+  return ReadDescription().mouse;
 }
 
 bool Terminal::ShowsColour() {
   if (!colourWanted_) return false;
   if (created_) return depth_ != ColourDepth::None;
-  return Describe().colours >= 8;
+  return ReadDescription().colours >= 8;
 }
 
 bool Terminal::TakeUp(std::string& error) {
@@ -145,39 +145,68 @@ bool Terminal::TakeUp(std::string& error) {
   return true;
 }
 
-bool Terminal::Create(std::string& error) {
+namespace {
+
+// The terminal itself when standard input or output is redirected: it is
+// still the process's terminal, and lines printed at the end still go to
+// standard output.
+bool OpenTerminalStreams(FILE*& in, FILE*& out, std::string& error) {
+  in = stdin;
+  out = stdout;
+  if (isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)) return true;
+  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    error = "no terminal";
+    return false;
+  }
+  const int inFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  out = fdopen(fd, "w");
+  in = inFd >= 0 ? fdopen(inFd, "r") : nullptr;
+  if (out == nullptr || in == nullptr) {
+    error = "no terminal";
+    return false;
+  }
+  return true;
+}
+
+// Every key as it is typed, nothing echoed, no wait for input.
+void SetInputModes() {
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  ForgetKeypadKeys();
+  nodelay(stdscr, TRUE);
+  scrollok(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  set_escdelay(25);
+}
+
+std::string TermName() {
+  const char* term = std::getenv("TERM");
+  return term ? term : "";
+}
+
+}  // namespace
+
+bool Terminal::CanDrawOn(std::string& error) {
   // Without a description there is nothing to take (and newterm would only
   // fail after setting up half a screen).
-  if (!Describe().found) {
-    const char* term = std::getenv("TERM");
-    error = std::string("unknown terminal type '") + (term ? term : "") + "'";
+  if (!ReadDescription().found) {
+    error = "unknown terminal type '" + TermName() + "'";
     return false;
   }
   // A terminal that cannot place the cursor (TERM=dumb) could only show the
   // screen as a stream of lines, which no screen of the program reads as.
-  if (!Describe().addressable) {
-    const char* term = std::getenv("TERM");
-    error = std::string("terminal type '") + (term ? term : "") + "' cannot place the cursor";
+  if (!ReadDescription().addressable) {
+    error = "terminal type '" + TermName() + "' cannot place the cursor";
     return false;
   }
-  FILE* out = stdout;
-  FILE* in = stdin;
-  // With standard input or output redirected, the terminal is still the
-  // process's terminal; lines printed at the end still go to standard output.
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-      error = "no terminal";
-      return false;
-    }
-    const int inFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    out = fdopen(fd, "w");
-    in = inFd >= 0 ? fdopen(inFd, "r") : nullptr;
-    if (out == nullptr || in == nullptr) {
-      error = "no terminal";
-      return false;
-    }
-  }
+  return true;
+}
+
+bool Terminal::StartScreen(FILE* in, FILE* out, std::string& error) {
   // The size comes from the terminal itself: LINES and COLUMNS left in the
   // environment by a shell would pin it and hide every later resize.
   use_env(FALSE);
@@ -198,35 +227,34 @@ bool Terminal::Create(std::string& error) {
   created_ = true;
   up_ = true;
   signals::WatchResize();
+  return true;
+}
 
-  raw();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  ForgetKeypadKeys();
-  nodelay(stdscr, TRUE);
-  scrollok(stdscr, FALSE);
-  leaveok(stdscr, FALSE);
-  set_escdelay(25);
-
-  if (colourWanted_ && has_colors() && start_color() == OK) {
-    if (COLORS >= 16 && COLOR_PAIRS >= PairCount(ColourDepth::Sixteen)) {
-      depth_ = ColourDepth::Sixteen;
-      // Every cell is drawn with a pair of its own, so pair 0 is only what
-      // ncurses goes back to after each update: the terminal's own colours
-      // say that in one sequence, where white on black takes three.
-      use_default_colors();
-    } else if (COLORS >= 8 && COLOR_PAIRS >= PairCount(ColourDepth::Eight)) {
-      depth_ = ColourDepth::Eight;
-      assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-    }
-    // The pairs themselves are made as cells first need them (see UsePair):
-    // a screen uses a few of the 128.
+void Terminal::ChooseColours() {
+  if (!colourWanted_ || !has_colors() || start_color() != OK) return;
+  if (COLORS >= 16 && COLOR_PAIRS >= PairCount(ColourDepth::Sixteen)) {
+    depth_ = ColourDepth::Sixteen;
+    // Every cell is drawn with a pair of its own, so pair 0 is only what
+    // ncurses goes back to after each update: the terminal's own colours
+    // say that in one sequence, where white on black takes three.
+    use_default_colors();
+  } else if (COLORS >= 8 && COLOR_PAIRS >= PairCount(ColourDepth::Eight)) {
+    depth_ = ColourDepth::Eight;
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
   }
+  // The pairs themselves are made as cells first need them (see UsePair):
+  // a screen uses a few of the 128.
+}
 
+bool Terminal::Create(std::string& error) {
+  FILE* in = nullptr;
+  FILE* out = nullptr;
+  if (!CanDrawOn(error) || !OpenTerminalStreams(in, out, error)) return false;
+  if (!StartScreen(in, out, error)) return false;
+  SetInputModes();
+  ChooseColours();
   const char* style = tigetstr("Ss");
-  if (Usable(style)) cursorStyle_ = style;
+  if (HasCapability(style)) cursorStyle_ = style;
   LeaveFirstRun();
   StartMouse();
   redrawAll_ = true;
@@ -249,13 +277,13 @@ void Terminal::LeaveFirstRun() {
 // description read last: plain attributes, the default cursor shape, mouse
 // reports and keypad mode off, the cursor shown, the normal screen.
 std::string Terminal::RestoreBytes() const {
-  std::string bytes = Expanded(tigetstr("sgr0"));
+  std::string bytes = CapabilityBytes(tigetstr("sgr0"));
   const char* style = tigetstr("Ss");
-  if (Usable(style)) bytes += Expanded(tiparm(style, kTerminalDefaultShape));
+  if (HasCapability(style)) bytes += CapabilityBytes(tiparm(style, kTerminalDefaultShape));
   if (mouseWanted_ && caps_.mouse) bytes += kAllMouseOff;
-  bytes += Expanded(tigetstr("rmkx"));
-  bytes += Expanded(tigetstr("cnorm"));
-  bytes += Expanded(tigetstr("rmcup"));
+  bytes += CapabilityBytes(tigetstr("rmkx"));
+  bytes += CapabilityBytes(tigetstr("cnorm"));
+  bytes += CapabilityBytes(tigetstr("rmcup"));
   return bytes;
 }
 
@@ -271,7 +299,7 @@ void Terminal::StartMouse() {
   mouseOn_ = has_mouse();
   // Motion reports are xterm's; a terminal that sends its mouse reports as
   // xterm does takes them.
-  motion_ = mouseOn_ && Usable(tigetstr("kmous"));
+  motion_ = mouseOn_ && HasCapability(tigetstr("kmous"));
   if (motion_) Send(kMotionOn);
 }
 
@@ -316,7 +344,7 @@ void Terminal::Repaint() {
 void Terminal::ClearGivenBack() {
   if (!created_ || up_) return;
   const char* clear = tigetstr("clear");
-  if (Usable(clear)) Send(clear);
+  if (HasCapability(clear)) Send(clear);
 }
 
 bool Terminal::FollowSize() {
@@ -389,6 +417,25 @@ void Terminal::PlaceCursor(const Screen& s) {
   cursorCol_ = s.cursorCol;
 }
 
+// The cursor's curs_set mode for a screen: 0 hidden, 1 normal, 2 very
+// visible. Without a shape sequence, the "very visible" cursor stands for the
+// block.
+int Terminal::CursorModeFor(const Screen& s) const {
+  if (!s.cursorVisible) return 0;
+  return cursorStyle_ == nullptr && s.cursorShape == CursorShape::Block ? 2 : 1;
+}
+
+void Terminal::DrawImage(const ScreenImage& image) {
+  if (redrawAll_) {
+    erase();
+    for (int row = 1; row <= kScreenRows; ++row) DrawSpan(image, {row, 1, kScreenCols});
+    redrawAll_ = false;
+  } else {
+    for (const Span& span : ChangedSpans(shown_, image)) DrawSpan(image, span);
+  }
+  shown_ = image;
+}
+
 void Terminal::Show(const Screen& s) {
   if (!up_) return;
   if (Small()) {
@@ -398,10 +445,7 @@ void Terminal::Show(const Screen& s) {
     return;
   }
   tooSmall_ = false;
-  // Without a shape sequence, the "very visible" cursor stands for the block.
-  int mode = 0;
-  if (s.cursorVisible)
-    mode = cursorStyle_ == nullptr && s.cursorShape == CursorShape::Block ? 2 : 1;
+  const int mode = CursorModeFor(s);
   const bool shapeSame = cursorStyle_ == nullptr || shapeSent_ == s.cursorShape;
   const bool cursorSame =
       cursorMode_ == mode &&
@@ -417,14 +461,7 @@ void Terminal::Show(const Screen& s) {
     curs_set(0);
     cursorMode_ = 0;
   }
-  if (redrawAll_) {
-    erase();
-    for (int row = 1; row <= kScreenRows; ++row) DrawSpan(s.image, {row, 1, kScreenCols});
-    redrawAll_ = false;
-  } else {
-    for (const Span& span : ChangedSpans(shown_, s.image)) DrawSpan(s.image, span);
-  }
-  shown_ = s.image;
+  DrawImage(s.image);
   // A hidden cursor is left where the last cell written put it: moving it
   // would cost bytes for every change and show nothing.
   leaveok(stdscr, mode == 0 ? TRUE : FALSE);

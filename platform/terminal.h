@@ -10,6 +10,7 @@
 #include <termios.h>
 
 #include <bitset>
+#include <cstdio>
 #include <deque>
 #include <optional>
 #include <string>
@@ -82,8 +83,12 @@ class Terminal {
     bool mouse = false;
     int colours = 0;
   };
-  const Caps& Describe();
+  const Caps& ReadDescription();
   bool Create(std::string& error);
+  // False, with the reason, for a terminal the screen cannot be drawn on.
+  bool CanDrawOn(std::string& error);
+  bool StartScreen(FILE* in, FILE* out, std::string& error);
+  void ChooseColours();
   void Resume();
   void LeaveFirstRun();
   void StartMouse();
@@ -92,6 +97,9 @@ class Terminal {
   void Send(const char* sequence);
   void DrawNotice();
   void DrawSpan(const ScreenImage& image, const Span& span);
+  // Draws the cells that changed since the last image, or all of them.
+  void DrawImage(const ScreenImage& image);
+  int CursorModeFor(const Screen& screen) const;
   // The colour pair of a cell's colours, made the first time it is used.
   short UsePair(int fore, int back);
   void PlaceCursor(const Screen& screen);

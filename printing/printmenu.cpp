@@ -75,12 +75,13 @@ void PrintLongListing(PrintContext& c, PrintMenuState& m, const std::string&) {
   int lines = 3;
   for (int i = 1; i < c.dir.RecordCount; ++i) {
     const DirEntry& e = EntryInNameOrder(c.dir, i);
-    PrinterLine(ui, pr,
-                Field33(Bytes(e.Name)) + " " + Field33(ExpandedPhone(ui, e)) + " " +
-                    Field33(Bytes(e.Note)));
+    const auto column = [](const std::string& text) { return PadOrCut(text, 33); };
     PrinterLine(
         ui, pr,
-        Field33(Bytes(e.Addr1)) + " " + Field33(Bytes(e.Addr2)) + " " + Field33(Bytes(e.Addr3)));
+        column(Bytes(e.Name)) + " " + column(ExpandedPhone(ui, e)) + " " + column(Bytes(e.Note)));
+    PrinterLine(
+        ui, pr,
+        column(Bytes(e.Addr1)) + " " + column(Bytes(e.Addr2)) + " " + column(Bytes(e.Addr3)));
     PrinterLine(ui, pr, std::string(kLongRule, '-'));
     if (ui.trap.ErrCode != 0) break;
     lines += 3;

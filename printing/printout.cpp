@@ -29,7 +29,7 @@ PrinterCancel AbortAsked(Ui& ui) {
 }
 
 // The printer's answer: a canceled job is shown as such and takes no more bytes.
-void Answer(Ui& ui, PrinterState& printer, int result) {
+void ActOnPrinterResult(Ui& ui, PrinterState& printer, int result) {
   if (result != kPrinterCanceled) {
     Trap(ui, result);
     return;
@@ -42,7 +42,7 @@ void Send(Ui& ui, PrinterState& printer, const std::string& bytes) {
   BeginJob(ui, printer);
   if (printer.canceled) return;
   const std::string& out = printer.textOnly ? ForTextSpooler(bytes) : bytes;
-  Answer(ui, printer, ui.os.PrinterWrite(out, AbortAsked(ui)));
+  ActOnPrinterResult(ui, printer, ui.os.PrinterWrite(out, AbortAsked(ui)));
 }
 
 // A control code and its line end; a text printer gets only the line end.
@@ -107,7 +107,7 @@ void EndPrinterJob(Ui& ui, PrinterState& printer, bool reset) {
   }
   const bool canceledBefore = printer.canceled;
   const int result = ui.os.PrinterEnd(AbortAsked(ui));
-  if (!canceledBefore) Answer(ui, printer, result);
+  if (!canceledBefore) ActOnPrinterResult(ui, printer, result);
   printer.jobStarted = false;
   printer.canceled = false;
   printer.column = 0;
@@ -126,9 +126,9 @@ std::string ForTextSpooler(const std::string& bytes) {
   return out;
 }
 
-std::string Field33(const std::string& text) {
-  std::string field = text.substr(0, 33);
-  field.resize(33, ' ');
+std::string PadOrCut(const std::string& text, size_t width) {
+  std::string field = text.substr(0, width);
+  field.resize(width, ' ');
   return field;
 }
 

@@ -51,7 +51,7 @@ void ShowPrintingCanceled(Ui& ui);
 // feeds) as they are, every other code page 437 character in UTF-8.
 std::string ForTextSpooler(const std::string& bytes);
 
-// `text` cut to 33 characters or padded with blanks to 33.
-std::string Field33(const std::string& text);
+// `text` cut to `width` characters or padded with blanks to it.
+std::string PadOrCut(const std::string& text, size_t width);
 
 }  // namespace korva

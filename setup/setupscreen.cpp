@@ -257,7 +257,7 @@ int16_t ChooseItem(Ui& ui, int16_t selected) {
 }  // namespace
 
 int16_t DelayFromText(const std::string& text) {
-  return static_cast<int16_t>(std::max(Nearest(NumericValue(text)), 0));
+  return static_cast<int16_t>(std::max(RoundHalfEven(NumericValue(text)), 0));
 }
 
 std::vector<std::string> SetupItems() {

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -210,23 +211,34 @@ TEST_P(RealShell, GetsNoDescriptorOfTheProgramAndLeavesItsSignalsAsTheyWere) {
   const bool fish = Fish();
   const std::string self = fish ? "$fish_pid" : "$$";
   const std::string parent = fish ? "(ps -o ppid= -p $fish_pid | string trim)" : "$PPID";
+  // Listed twice: a shell holds a pipe of its own for a moment while it starts
+  // a command (zsh does), a new one each time, where one of the program's
+  // would stand in both lists.
+  const std::string list = "ls -l /proc/" + self + "/fd";
   const ShellRun run = RunRealShell(
-      Shell(), "ls -l /proc/" + self + "/fd >fds\nkill -INT " + parent + "\nEXIT\n", tmp);
+      Shell(), list + " >fds\n" + list + " >fds2\nkill -INT " + parent + "\nEXIT\n", tmp);
   EXPECT_EQ(run.startError, 0);
-  std::istringstream fds(tmp.Read("fds"));
-  int count = 0;
-  for (std::string line; std::getline(fds, line);) {
-    const size_t arrow = line.find(" -> ");
-    if (arrow == std::string::npos) continue;
-    ++count;
-    const int fd = std::stoi(line.substr(line.rfind(' ', arrow - 1) + 1));
-    const std::string target = line.substr(arrow + 4);
+  const auto descriptors = [&](const std::string& file) {
+    std::map<int, std::string> targets;
+    std::istringstream lines(tmp.Read(file));
+    for (std::string line; std::getline(lines, line);) {
+      const size_t arrow = line.find(" -> ");
+      if (arrow == std::string::npos) continue;
+      targets[std::stoi(line.substr(line.rfind(' ', arrow - 1) + 1))] = line.substr(arrow + 4);
+    }
+    return targets;
+  };
+  const std::map<int, std::string> first = descriptors("fds"), second = descriptors("fds2");
+  for (const auto& [fd, target] : first) {
+    const auto again = second.find(fd);
+    if (again == second.end() || again->second != target) continue;
     // 0 to 2 are the shell's; a shell keeps private ones of its own (its
     // folder, an event counter, from 10 up a copy of its input).
     const bool programs = target == tmp / "commands" || target.starts_with("pipe:");
-    EXPECT_TRUE(fd <= 2 || fd >= 10 || !programs) << "descriptor of the program's: " << line;
+    EXPECT_TRUE(fd <= 2 || fd >= 10 || !programs)
+        << "descriptor of the program's: " << fd << " -> " << target;
   }
-  EXPECT_GE(count, 3);
+  EXPECT_GE(first.size(), 3u);
   EXPECT_FALSE(run.interrupted);  // ignored while the shell ran
   EXPECT_TRUE(run.handlerBack);
 }

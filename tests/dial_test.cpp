@@ -282,15 +282,25 @@ TEST(DialString, ASemicolonGoesOnlyAtTheEnd) {
   }
 }
 
-// With A = "9,", "A1A" is "9,19," in the panel's number and the command alike.
-TEST_F(DialFixture, EveryPrefixLetterIsExpandedForTheModem) {
-  settings.Prefixes[0] = "9,";
-  modem.On("ATDT", kBusy, 1);
-  std::string number = "A1A";
-  int16_t result = 0;
-  DialNumber(ui, line, "ATDT", "X", number, "", result);
-  EXPECT_EQ(number, "9,19,");
-  EXPECT_EQ(modem.lines.front(), "ATDT9,19,");
+// Each letter A to J, in either case, gives its own prefix in the panel's
+// number and in the command alike: "C1c" is "*70,1*70,".
+TEST(DialString, EveryPrefixLetterIsExpandedForTheModem) {
+  const std::array<std::string, 10> prefixes = {"9,", "1-800-", "*70,", "#31#", "0,",
+                                                "1-", "8,",     "011-", "*67",  "1-212-"};
+  for (int k = 0; k < 10; ++k) {
+    const char letter = static_cast<char>('A' + k);
+    SCOPED_TRACE(letter);
+    DialBench b;
+    b.settings.Prefixes = prefixes;
+    b.modem.On("ATDT", kBusy, 1);
+    std::string number = std::string(1, letter) + "1" + static_cast<char>(letter + 32);
+    int16_t result = 0;
+    DialNumber(b.ui, b.line, "ATDT", "X", number, "", result);
+    const std::string expanded = prefixes[k] + "1" + prefixes[k];
+    EXPECT_EQ(number, expanded);
+    ASSERT_FALSE(b.modem.lines.empty());
+    EXPECT_EQ(b.modem.lines.front(), "ATDT" + expanded);
+  }
 }
 
 TEST_F(DialFixture, AFailedWriteReturnsTheErrorAtOnce) {

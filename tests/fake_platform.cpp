@@ -246,7 +246,7 @@ bool FakePlatform::DeliverDue(WaitKind kind) {
   return false;
 }
 
-void FakePlatform::Pump() {
+void FakePlatform::PollInput() {
   DeliverDue(WaitKind::Timed);
 }
 

@@ -160,7 +160,7 @@ class FakePlatform : public Platform {
   std::function<void()> onShell;  // runs while the shell "runs"
 
   // --- Platform ---
-  void Pump() override;
+  void PollInput() override;
   void WaitForInput(double seconds, WaitKind kind) override;
   void Sleep(double seconds) override;
   void Present() override {}

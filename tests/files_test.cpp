@@ -230,6 +230,8 @@ TEST(Errors, SystemFailuresBecomeTheProgramsNumbers) {
       {EXDEV, err::PathFileAccess},  // any other failure
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorFromErrno(c.errnoValue), c.number) << c.errnoValue;
+  EXPECT_EQ(FolderErrorFromErrno(ENOENT), err::PathNotFound);  // a missing folder is a path
+  EXPECT_EQ(FolderErrorFromErrno(EACCES), err::PermissionDenied);
   EXPECT_EQ(ErrorDescription(err::NotDirectoryFile), "Not a valid directory file");
   EXPECT_EQ(ErrorDescription(1234), "Unprintable error");
 }

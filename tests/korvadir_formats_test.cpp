@@ -210,12 +210,33 @@ TEST(KorvadirVcard, APhoneExportComesInAsExpected) {
   EXPECT_EQ(counts.replaced, 0);
 }
 
+using Importer = bool (*)(std::string_view, std::vector<Contact>&, InputError&);
+
+// Input an importer takes as one contact, and the fields of the entry made of it.
+struct OneContact {
+  const char* what;
+  std::string text;
+  std::vector<std::string> fields;
+};
+
+void ExpectOneContact(Importer import, const std::vector<OneContact>& cases) {
+  for (const OneContact& c : cases) {
+    std::vector<Contact> contacts;
+    InputError error;
+    ASSERT_TRUE(import(c.text, contacts, error)) << c.what << ": " << error.message;
+    ASSERT_EQ(contacts.size(), 1u) << c.what;
+    TextCounts counts;
+    EXPECT_EQ(Fields(EntryFromContact(contacts[0], counts)), c.fields) << c.what;
+  }
+}
+
+// A card's lines between its BEGIN and END.
+bool ImportCardBody(std::string_view body, std::vector<Contact>& contacts, InputError& error) {
+  return ImportVcards("BEGIN:vCard\n" + std::string(body) + "END:vCard\n", contacts, error);
+}
+
 TEST(KorvadirVcard, QuirksOfOtherProgramsAreRead) {
-  struct Case {
-    const char* what;
-    std::string card;  // between BEGIN and END
-    std::vector<std::string> fields;
-  } cases[] = {
+  const std::vector<OneContact> cases = {
       {"folded with two blanks, mixed-case markers, LF only",
        "FN:Tim Howes\nADR;TYPE=WORK:;;501 E. Middlefield Rd.;Mountain View;\n  CA; 94043;U.S.A.\n",
        {"Tim Howes", "501 E. Middlefield Rd.", "Mountain View CA 94043", "U.S.A.", "", ""}},
@@ -247,15 +268,7 @@ TEST(KorvadirVcard, QuirksOfOtherProgramsAreRead) {
        "N:Le\xCC\x81vesque;Rene\xCC\x81\n",
        {"L\x82vesque, Ren\x82", "", "", "", "", ""}},
   };
-  for (const Case& c : cases) {
-    std::vector<Contact> contacts;
-    InputError error;
-    ASSERT_TRUE(ImportVcards("BEGIN:vCard\n" + c.card + "END:vCard\n", contacts, error))
-        << c.what << ": " << error.message;
-    ASSERT_EQ(contacts.size(), 1u) << c.what;
-    TextCounts counts;
-    EXPECT_EQ(Fields(EntryFromContact(contacts[0], counts)), c.fields) << c.what;
-  }
+  ExpectOneContact(ImportCardBody, cases);
 }
 
 // Whole files as phones and mail programs write them (tests/fixtures/korvadir).
@@ -308,12 +321,25 @@ TEST(KorvadirImportedFiles, ComeInAsExpected) {
   }
 }
 
+// Input an importer refuses: the line its message names, and words of it.
+struct Refusal {
+  std::string text;
+  int line;
+  const char* says;
+};
+
+void ExpectRefused(Importer import, const std::vector<Refusal>& cases) {
+  for (const Refusal& c : cases) {
+    std::vector<Contact> contacts;
+    InputError error;
+    EXPECT_FALSE(import(c.text, contacts, error)) << c.text;
+    EXPECT_EQ(error.line, c.line) << c.text;
+    EXPECT_NE(error.message.find(c.says), std::string::npos) << error.message;
+  }
+}
+
 TEST(KorvadirVcard, MalformedInputIsRefusedWithItsLine) {
-  struct Case {
-    std::string text;
-    int line;
-    const char* says;
-  } cases[] = {
+  const std::vector<Refusal> cases = {
       {"BEGIN:VCARD\r\nFN:A\r\n", 1, "no END:VCARD"},
       {"BEGIN:VCARD\nFN:A\nEND:VCARD\nBEGIN:VCARD\nFN:B\n NOTE\n", 4, "no END:VCARD"},
       {"\nhello\n", 2, "outside a card"},
@@ -324,13 +350,7 @@ TEST(KorvadirVcard, MalformedInputIsRefusedWithItsLine) {
       {"BEGIN:VCARD\nNOTE:a\n folded\njust words\nEND:VCARD\n", 4, "not a vCard property"},
       {"BEGIN:VCARD\n:no name\nEND:VCARD\n", 2, "not a vCard property"},
   };
-  for (const Case& c : cases) {
-    std::vector<Contact> contacts;
-    InputError error;
-    EXPECT_FALSE(ImportVcards(c.text, contacts, error)) << c.text;
-    EXPECT_EQ(error.line, c.line) << c.text;
-    EXPECT_NE(error.message.find(c.says), std::string::npos) << error.message;
-  }
+  ExpectRefused(ImportVcards, cases);
 }
 
 TEST(KorvadirCsv, ASpreadsheetComesInAsExpected) {
@@ -350,11 +370,7 @@ TEST(KorvadirCsv, ASpreadsheetComesInAsExpected) {
 }
 
 TEST(KorvadirCsv, HeadersOfCommonAddressBooksAreRecognised) {
-  struct Case {
-    const char* what;
-    std::string text;
-    std::vector<std::string> fields;
-  } cases[] = {
+  const std::vector<OneContact> cases = {
       {"Google",
        "First Name,Last Name,Organization Name,Phone 1 - Label,Phone 1 - Value,"
        "Address 1 - Street,Address 1 - City,Address 1 - Postal Code,Address 1 - Country\n"
@@ -380,35 +396,18 @@ TEST(KorvadirCsv, HeadersOfCommonAddressBooksAreRecognised) {
         "e 1",
         "", "", "", ""}},
   };
-  for (const Case& c : cases) {
-    std::vector<Contact> contacts;
-    InputError error;
-    ASSERT_TRUE(ImportCsv(c.text, contacts, error)) << c.what << ": " << error.message;
-    ASSERT_EQ(contacts.size(), 1u) << c.what;
-    TextCounts counts;
-    EXPECT_EQ(Fields(EntryFromContact(contacts[0], counts)), c.fields) << c.what;
-  }
+  ExpectOneContact(ImportCsv, cases);
 }
 
 TEST(KorvadirCsv, MalformedInputIsRefusedWithItsLine) {
-  struct Case {
-    std::string text;
-    int line;
-    const char* says;
-  } cases[] = {
+  const std::vector<Refusal> cases = {
       {"Name,Note\nA,\"one\ntwo\nthree\n", 2, "no closing quote"},
       {"Name,Note\n\"A\nB\",x\n\"C\"D,y\n", 4, "follows the closing quote"},
       {"Name,Note\nA,b\nC,d,e\n", 3, "more fields than the header"},
       {"Colour,Size\nred,3\n", 1, "no header row"},
       {"", 1, "no header row"},
   };
-  for (const Case& c : cases) {
-    std::vector<Contact> contacts;
-    InputError error;
-    EXPECT_FALSE(ImportCsv(c.text, contacts, error)) << c.text;
-    EXPECT_EQ(error.line, c.line) << c.text;
-    EXPECT_NE(error.message.find(c.says), std::string::npos) << error.message;
-  }
+  ExpectRefused(ImportCsv, cases);
   // Empty fields past the header's columns are a trailing separator, not a fault.
   std::vector<Contact> contacts;
   InputError error;

@@ -102,9 +102,9 @@ class MonkeyPlatform : public FakePlatform {
   std::function<void()> onStart;
   std::function<void()> afterLoad;  // set for the first idle wait after a load
 
-  void Pump() override {
+  void PollInput() override {
     Watch();
-    FakePlatform::Pump();
+    FakePlatform::PollInput();
   }
   void WaitForInput(double seconds, WaitKind kind) override {
     Watch();

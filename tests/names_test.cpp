@@ -76,24 +76,30 @@ struct PrefixCase {
   const char* expanded;
 };
 
+// Every letter has a prefix of its own, so that a letter left alone or given
+// another letter's prefix shows in the result.
 TEST(ExpandPrefixes, ReplacesTheLettersAToJ) {
-  std::array<std::string, 10> prefixes;
-  prefixes[0] = "9,";      // A
-  prefixes[1] = "1-800-";  // B
-  prefixes[3] = "D";       // D: a prefix holding its own letter
-  prefixes[4] = "";        // E: vanishes
+  const std::array<std::string, 10> prefixes = {"9,",   "1-800-", "*70,", "D",  "",
+                                                "#31#", "0,",     "1-",   "8,", "011-"};
   const PrefixCase cases[] = {
-      {"a555-1212", "9,555-1212"},
+      {"A555", "9,555"},
+      {"b555", "1-800-555"},
+      {"C555", "*70,555"},
+      {"d1", "D1"},    // a prefix holding its own letter
+      {"eEe5E", "5"},  // an empty prefix removes its letter
+      {"f555", "#31#555"},
+      {"G555", "0,555"},
+      {"h555", "1-555"},
+      {"I555", "8,555"},
+      {"j555", "011-555"},
       {"A1A", "9,19,"},  // every letter, also those after the first insertion
       {"aAaA", "9,9,9,9,"},
       {"555-1212A", "555-12129,"},
-      {"B555-1234", "1-800-555-1234"},
-      {"eEe5E", "5"},
+      {"JIHGFEDCBA", "011-8,1-0,#31#D*70,1-800-9,"},
       {"   ", ""},
       {"\t\t555 ", "555"},
       {"55\t5", "55\t5"},
       {"KXZ-99", "KXZ-99"},
-      {"d1", "D1"},
   };
   for (const PrefixCase& c : cases) {
     SCOPED_TRACE(c.number);

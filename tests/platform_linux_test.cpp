@@ -305,7 +305,7 @@ TEST(PlatformLinuxPtyTest, NothingIsShownBeforeTheFirstScreen) {
   const PtyRun run = RunOnPty([](Platform& os) {
     os.MouseAvailable();
     os.HasColour();
-    os.Pump();
+    os.PollInput();
     os.screen.image.at(1, 1) = Cell{'X', 0x1F};
     os.Play(std::vector<Tone>{{440, 0.01}}, false);
     os.Exit(3, {"", "Can be executed from KORVA only"});
@@ -415,7 +415,7 @@ TEST(PlatformLinuxPtyTest, EndingSignals) {
           if (!c.drawn) {
             (void)!write(STDOUT_FILENO, "ready", 5);
             for (;;) {
-              os.Pump();
+              os.PollInput();
               std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
           }

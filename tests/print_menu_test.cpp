@@ -307,9 +307,9 @@ TEST_F(PrintJobs, TheLineWidthIs180ForTheRestOfTheRunAfterALongListing) {
   EXPECT_NE(os.printJobs[2].find(call + "\r\n"), std::string::npos);
 }
 
-TEST(PrinterOutput, Field33CutsAndPads) {
-  EXPECT_EQ(Field33("abc"), "abc" + std::string(30, ' '));
-  EXPECT_EQ(Field33(std::string(40, 'x')), std::string(33, 'x'));
+TEST(PrinterOutput, PadOrCutGivesTheWidth) {
+  EXPECT_EQ(PadOrCut("abc", 33), "abc" + std::string(30, ' '));
+  EXPECT_EQ(PadOrCut(std::string(40, 'x'), 33), std::string(33, 'x'));
 }
 
 }  // namespace

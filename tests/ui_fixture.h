@@ -6,21 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "base/errtrap.h"
 #include "base/palette.h"
-#include "base/settings.h"
 #include "tests/fake_platform.h"
 #include "ui/poplist.h"
 #include "ui/ui.h"
 
 namespace korva::testing {
 
-struct UiBench {
+struct WithFakePlatform {
   FakePlatform os;
-  Settings settings;
-  Palette palette = kColourPalette;
-  ErrorTrap trap;
-  Ui ui{os, settings, palette, trap};
+};
+
+// The fake platform comes first, so that the toolkit is built on it.
+struct UiBench : WithFakePlatform, StandAloneUi {
+  UiBench() : StandAloneUi(os) {}
 };
 
 class UiTest : public ::testing::Test, public UiBench {

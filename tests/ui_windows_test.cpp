@@ -5,13 +5,13 @@
 namespace korva::testing {
 namespace {
 
-TEST(Nearest, HalvesGoToTheEvenInteger) {
+TEST(RoundHalfEven, HalvesGoToTheEvenInteger) {
   const struct {
     double x;
     int want;
   } cases[] = {{20.5, 20}, {21.5, 22}, {-0.5, 0},  {-1.5, -2},
                {2.4, 2},   {2.6, 3},   {-2.6, -3}, {7, 7}};
-  for (const auto& c : cases) EXPECT_EQ(Nearest(c.x), c.want) << c.x;
+  for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.x), c.want) << c.x;
 }
 
 class WriteAtTest : public UiTest {};

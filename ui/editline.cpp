@@ -50,65 +50,84 @@ KeyCode WaitForKey(Field& f, int fore, int back) {
   }
 }
 
-// Carries out one key; false when the key ends the edit.
-bool ActOnKey(Field& f, KeyCode k) {
+void EraseBefore(Field& f) {
   Ui& ui = f.ui;
-  std::string& b = f.buffer;
   const size_t at = static_cast<size_t>(f.pos - 1);
-  switch (k) {
-    case key::Backspace:
-      --f.pos;
-      Locate(ui, f.row, f.Column());
-      ShowCursor(ui, false);
-      if (f.pos >= 1) {
-        if (ui.InsertMode) {
-          b.erase(at - 1, 1);
-          b += ' ';
-        } else {
-          b[at - 1] = ' ';
-        }
-        f.ReprintFromPos();
-      }
-      return true;
-    case key::Left:
-      --f.pos;
-      return true;
-    case key::Right:
-      ++f.pos;
-      return true;
-    case key::Home:
-      f.pos = 1;
-      return true;
-    case key::End: {
-      const size_t last = b.find_last_not_of(' ');
-      f.pos = std::min(last == std::string::npos ? 1 : static_cast<int>(last) + 2, f.width);
-      return true;
-    }
-    case key::Ins:
-      ui.InsertMode = !ui.InsertMode;
-      ShowMode(ui);
-      return true;
-    case key::Del:
-      b.erase(at, 1);
-      b += ' ';
-      ShowCursor(ui, false);
-      f.ReprintFromPos();
-      return true;
-    default:
-      break;
-  }
-  if (k < 32 || k > 254) return false;  // Enter, Esc, Tab, the other control keys, 255, F-keys ...
+  --f.pos;
+  Locate(ui, f.row, f.Column());
   ShowCursor(ui, false);
-  const char c = static_cast<char>(k);
+  if (f.pos < 1) return;
   if (ui.InsertMode) {
-    b.insert(at, 1, c);
-    b.pop_back();  // the last character of the field is lost
+    f.buffer.erase(at - 1, 1);
+    f.buffer += ' ';
+  } else {
+    f.buffer[at - 1] = ' ';
+  }
+  f.ReprintFromPos();
+}
+
+void EraseAt(Field& f) {
+  f.buffer.erase(static_cast<size_t>(f.pos - 1), 1);
+  f.buffer += ' ';
+  ShowCursor(f.ui, false);
+  f.ReprintFromPos();
+}
+
+// After the last character that is not a blank, or on the field's last place.
+void GoToEnd(Field& f) {
+  const size_t last = f.buffer.find_last_not_of(' ');
+  f.pos = std::min(last == std::string::npos ? 1 : static_cast<int>(last) + 2, f.width);
+}
+
+void ToggleInsert(Field& f) {
+  f.ui.InsertMode = !f.ui.InsertMode;
+  ShowMode(f.ui);
+}
+
+struct EditKey {
+  KeyCode key;
+  void (*act)(Field&);
+};
+
+// The keys that edit the field or move in it; one that moves pos past either
+// end of the field ends the edit.
+constexpr EditKey kEditKeys[] = {
+    {key::Backspace, EraseBefore},
+    {key::Left, [](Field& f) { --f.pos; }},
+    {key::Right, [](Field& f) { ++f.pos; }},
+    {key::Home, [](Field& f) { f.pos = 1; }},
+    {key::End, GoToEnd},
+    {key::Ins, ToggleInsert},
+    {key::Del, EraseAt},
+};
+
+// A character typed at pos: put in before what is there, the field's last
+// character being lost, or put over it.
+void Type(Field& f, char c) {
+  Ui& ui = f.ui;
+  const size_t at = static_cast<size_t>(f.pos - 1);
+  ShowCursor(ui, false);
+  if (ui.InsertMode) {
+    f.buffer.insert(at, 1, c);
+    f.buffer.pop_back();
     f.ReprintFromPos();
   } else {
-    b[at] = c;
+    f.buffer[at] = c;
     Print(ui, std::string(1, c));
   }
   ++f.pos;
+}
+
+// Carries out one key; false when the key ends the edit.
+bool ActOnKey(Field& f, KeyCode k) {
+  for (const EditKey& e : kEditKeys) {
+    if (e.key == k) {
+      e.act(f);
+      return true;
+    }
+  }
+  if (k < 32 || k > 254) return false;  // Enter, Esc, Tab, the other control keys, 255, F-keys ...
+  Type(f, static_cast<char>(k));
   return true;
 }
 

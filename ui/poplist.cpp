@@ -92,12 +92,12 @@ void PlaceAtRowColumn(List& l, std::string& position) {
     position = "02" + position;
     colon = 2;
   }
-  int row = Nearest(NumericValue(position.substr(0, colon)));
+  int row = RoundHalfEven(NumericValue(position.substr(0, colon)));
   if (row < 1 || row > 24) row = 2;
   if (colon + 1 == position.size()) position += "00";
-  int col = Nearest(NumericValue(position.substr(colon + 1)));
+  int col = RoundHalfEven(NumericValue(position.substr(colon + 1)));
   if (col < 1 || col > 80) {
-    col = Nearest(40 - l.width / 2.0);
+    col = RoundHalfEven(40 - l.width / 2.0);
     if (col < 2) col = 2;
   }
   position = "0" + std::to_string(row) + ":0" + std::to_string(col);
@@ -106,20 +106,20 @@ void PlaceAtRowColumn(List& l, std::string& position) {
 }
 
 void PlaceInQuadrant(List& l, const std::string& position) {
-  int q = Nearest(NumericValue(position));
+  int q = RoundHalfEven(NumericValue(position));
   if (q < 0 || q > 4) q = 0;
   int16_t quadrant = static_cast<int16_t>(q);
   int centreRow = 12, centreCol = 40;
   QuadrantCentre(quadrant, centreRow, centreCol, l.width, l.rows);
-  l.top = Nearest(centreRow - (l.rows + 2) / 2.0 + 0.5);
-  l.left = Nearest(centreCol - l.width / 2.0 + 0.5);
+  l.top = RoundHalfEven(centreRow - (l.rows + 2) / 2.0 + 0.5);
+  l.left = RoundHalfEven(centreCol - l.width / 2.0 + 0.5);
 }
 
 // --- Drawing -----------------------------------------------------------
 
 // Brings the state to a page that can be shown: the page within the list, and
 // the highlight on the last item when it ran past it.
-void Settle(List& l) {
+void ClampToPage(List& l) {
   if (l.topItem < 1) l.topItem = 1;
   if (l.bottomItem > l.count) l.bottomItem = l.count;
   if (l.bottomItem == l.count && l.selected >= l.count) l.selected = static_cast<int16_t>(l.count);
@@ -152,7 +152,7 @@ void Draw(List& l) {
   if (l.rows != l.count) {
     const std::string marks{' ', static_cast<char>(kArrowUp),   ' ', static_cast<char>(kDoubleLine),
                             ' ', static_cast<char>(kArrowDown), ' '};
-    const int col = Nearest(l.left + (l.right - l.left) / 2.0 - 3);
+    const int col = RoundHalfEven(l.left + (l.right - l.left) / 2.0 - 3);
     WriteAt(l.ui, marks, l.top + 1, col, l.normalAttr);
     WriteAt(l.ui, marks, l.lastRow + 1, col, l.normalAttr);
   }
@@ -162,7 +162,7 @@ void Draw(List& l) {
 // the highlight (or where it was clicked), with presses meanwhile dropped.
 void Show(List& l) {
   Ui& ui = l.ui;
-  Settle(l);
+  ClampToPage(l);
   MouseHide(ui);
   Draw(l);
   const std::pair<int, int> target =
@@ -504,7 +504,7 @@ bool DrawFrame(List& l, std::string& title, const PopListOptions& o) {
   const int t = static_cast<int>(title.size());
   if (t != l.width) {
     std::string centred(static_cast<size_t>(l.width), ' ');
-    const int at = Nearest(l.width / 2.0 - t / 2.0 - 0.5);
+    const int at = RoundHalfEven(l.width / 2.0 - t / 2.0 - 0.5);
     centred.replace(static_cast<size_t>(std::max(at, 0)), static_cast<size_t>(t), title);
     title = centred;
   }

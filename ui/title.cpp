@@ -21,7 +21,7 @@ std::string Line(uint8_t ch) {
 
 void TitleBar(Ui& ui, const std::string& text) {
   const int t = static_cast<int>(text.size());
-  const int h = std::max(Nearest(40 - (t / 2.0 - 0.5)), 0);
+  const int h = std::max(RoundHalfEven(40 - (t / 2.0 - 0.5)), 0);
   std::string centred = std::string(static_cast<size_t>(h), ' ') + text;
   centred.resize(kScreenCols, ' ');  // a text too long for the row is cut, not wrapped
 

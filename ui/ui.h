@@ -63,6 +63,20 @@ struct Ui : UiState {
   ErrorTrap& trap;
 };
 
+// A toolkit with settings, a palette and an error trap of its own, for code
+// that draws without the main program's state: the launcher, the probes, the
+// benchmarks, the fuzz targets and the tests.
+struct StandAloneUi {
+  explicit StandAloneUi(Platform& os) : ui(os, settings, palette, trap) {}
+  StandAloneUi(const StandAloneUi&) = delete;
+  StandAloneUi& operator=(const StandAloneUi&) = delete;
+
+  Settings settings;
+  Palette palette = kColourPalette;
+  ErrorTrap trap;
+  Ui ui;
+};
+
 // The colour set is in use: a colour display and COLOR not turned off. The
 // main screen and the message line test this themselves, so that they follow
 // the settings as soon as they are read.

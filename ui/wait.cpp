@@ -8,7 +8,7 @@
 namespace korva {
 
 KeyCode InKey(Ui& ui) {
-  ui.os.Pump();
+  ui.os.PollInput();
   if (ui.os.keys.empty()) return 0;
   KeyCode k = ui.os.keys.front();
   ui.os.keys.pop_front();
@@ -41,7 +41,7 @@ void MouseReset(Ui& ui, int16_t& buttons) {
   buttons = ui.os.MouseAvailable() ? 2 : 0;
   ui.mouse.MousePresent = buttons;
   ui.mouse.visibility = -1;
-  ui.os.Pump();
+  ui.os.PollInput();
   ui.os.pointer.presses[kLeftButton] = 0;
   ui.os.pointer.presses[kRightButton] = 0;
 }
@@ -63,7 +63,7 @@ void MouseHide(Ui& ui) {
 
 void MousePosition(Ui& ui, int16_t& x, int16_t& y) {
   if (ui.mouse.MousePresent == 0) return;
-  ui.os.Pump();
+  ui.os.PollInput();
   x = static_cast<int16_t>((ui.os.pointer.col - 1) * 8);
   y = static_cast<int16_t>((ui.os.pointer.row - 1) * 8);
 }
@@ -89,7 +89,7 @@ void MouseMoveTo(Ui& ui, int16_t x, int16_t y) {
 
 void MousePresses(Ui& ui, int16_t& left, int16_t& right) {
   if (ui.mouse.MousePresent == 0) return;
-  ui.os.Pump();
+  ui.os.PollInput();
   left = static_cast<int16_t>(ui.os.pointer.presses[kLeftButton]);
   right = static_cast<int16_t>(ui.os.pointer.presses[kRightButton]);
   ui.os.pointer.presses[kLeftButton] = 0;
@@ -98,7 +98,7 @@ void MousePresses(Ui& ui, int16_t& left, int16_t& right) {
 
 void MouseButtonsDown(Ui& ui, int16_t& left, int16_t& right) {
   if (ui.mouse.MousePresent == 0) return;
-  ui.os.Pump();
+  ui.os.PollInput();
   left = ui.os.pointer.down[kLeftButton] ? -1 : 0;
   right = ui.os.pointer.down[kRightButton] ? -1 : 0;
 }

@@ -59,7 +59,7 @@ void DrawRectangle(Ui& ui, int t, int l, int b, int r, const FrameLines& f, int 
   const int lineLength = w + 2;
   const int t_len = static_cast<int>(title.size());
   if (!title.empty() && t_len <= lineLength - 5) {
-    const int p = Nearest(lineLength / 2.0 - (t_len + 1) / 2.0);
+    const int p = RoundHalfEven(lineLength / 2.0 - (t_len + 1) / 2.0);
     top.replace(static_cast<size_t>(p - 1), static_cast<size_t>(t_len + 2), "[" + title + "]");
   }
 
@@ -80,7 +80,7 @@ void Shade(Ui& ui, int row, int from, int to) {
 
 }  // namespace
 
-int Nearest(double x) {
+int RoundHalfEven(double x) {
   double whole = std::floor(x);
   const double fraction = x - whole;
   if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0)) whole += 1;
@@ -165,7 +165,7 @@ void ShowMessage(Ui& ui, const std::string& text) {
   // line stays on row 25 (printing past its end would scroll the screen).
   const std::string shown = text.substr(0, kScreenCols - 6);
   const int t = static_cast<int>(shown.size());
-  Locate(ui, 25, std::max(Nearest(36.5 - t / 2.0), 1));
+  Locate(ui, 25, std::max(RoundHalfEven(36.5 - t / 2.0), 1));
   SetFore(ui, 31);
   Print(ui, "\x0F  ");
   SetColour(ui, 15, back);

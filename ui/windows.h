@@ -11,7 +11,7 @@
 namespace korva {
 
 // The integer nearest to x, a half going to the even integer.
-int Nearest(double x);
+int RoundHalfEven(double x);
 
 // Writes the characters of `text` into consecutive cells from (row, col), all
 // with `attr`; past column 80 it goes on at column 1 of the next row. The

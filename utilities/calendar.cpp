@@ -86,7 +86,7 @@ void MarkToday(Ui& ui) {
   const std::array<Tone, 1> click = {{{600, 0.3 * kTick}}};
   ui.os.Play(click, true);
   DelaySeconds(ui, 0.6f);
-  ui.os.Pump();
+  ui.os.PollInput();
   ui.os.keys.clear();
 }
 

@@ -43,11 +43,7 @@ program=$prefix/bin/korva env_extra="PATH=/usr/bin:/bin" start_kv63 /FAST SAMPLE
 expect_screen "pop-up telephone dialer and phone directory"
 timeout=15 expect_screen "Select a Function"
 eventually runs "$prefix/bin/kv63" || fail "the installed kv63 is not the one running"
-keys Escape
-expect_highlight "QUIT THIS PROGRAM"
-keys Enter
-expect_screen "Thank you for calling with KORVA. Goodbye!"
-expect_ended 0
+quit_kv63 "Thank you for calling with KORVA. Goodbye!"
 
 # A static build's programs: static, yet position-independent, with the stack
 # protector and their relocations read-only after an immediate binding. cpack

@@ -84,9 +84,6 @@ keys Home
 expect_list_highlight "Adams Plumbing"
 keys Escape
 expect_gone "DIRECTORY = SAMPLE"
-keys Escape
-expect_highlight "QUIT THIS PROGRAM"
-keys Enter
-expect_ended 0
+quit_kv63
 
 finish

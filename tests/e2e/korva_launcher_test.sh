@@ -70,10 +70,7 @@ expect_gone "Thank you for calling"
 program=$bin/korva start_kv63 /FAST SAMPLE
 expect_screen "pop-up telephone dialer and phone directory"
 timeout=15 expect_screen "Select a Function"
-keys Escape
-expect_highlight "QUIT THIS PROGRAM"
-keys Enter
-expect_ended 0
+quit_kv63
 
 # A launcher with no images beside it, and one without kv63 beside it or on PATH.
 mkdir -p "$work/lonely"

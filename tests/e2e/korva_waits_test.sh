@@ -22,10 +22,7 @@ start_show() {
   expect_gone "$title_text"
 }
 leave_kv63() {
-  keys Escape
-  expect_highlight "QUIT THIS PROGRAM"
-  keys Enter
-  timeout=15 expect_ended 0
+  timeout=15 quit_kv63
 }
 
 # Letters and Alt keys in one burst are read at once and ignored: the show

@@ -137,10 +137,7 @@ expect_screen "Make this entry permanent"
 keys Enter
 timeout=20 expect_screen "Select a Function"
 expect_highlight "SELECT A NUMBER"
-keys Escape
-expect_highlight "QUIT THIS PROGRAM"
-keys Enter
-expect_ended 0
+quit_kv63
 
 uid=$(grep "|$old_phone|" before.txt | cut -d'|' -f1)
 run export FRIENDS --vdir "$work/vdir"

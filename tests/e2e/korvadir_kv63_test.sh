@@ -37,8 +37,5 @@ keys Escape
 expect_screen "BEEP CONTINUE CALENDAR"
 keys Q Enter
 expect_highlight "DIAL SELECTED NUMBER"
-keys Escape
-expect_highlight "QUIT THIS PROGRAM"
-keys Enter
-expect_ended 0
+quit_kv63
 finish

@@ -32,10 +32,12 @@ keys Escape
 expect_gone "DIRECTORY = SAMPLE"
 expect_screen "Name:  Garage Fernandes"
 
-# By mouse: a click moves the highlight, a second click chooses.
+# By mouse: a click moves the highlight, a second click chooses. The list
+# drops presses that come before it shows where the first one moved it.
 keys Enter
 expect_screen "DIRECTORY = SAMPLE"
 click 5 13
+expect_list_highlight "Chen, Wei"
 click 5 13
 expect_screen "Name:  Chen, Wei"
 # The list is offered again on the next row; presses made before it opened
@@ -46,10 +48,7 @@ mouse 3 5 13
 expect_gone "DIRECTORY = SAMPLE"
 
 # Esc in the menu highlights QUIT THIS PROGRAM; choosing it ends the program.
-keys Escape
-expect_highlight "QUIT THIS PROGRAM"
-keys Enter
-expect_ended 0
+quit_kv63
 
 # A name holding ESC, BEL and a CSI sequence shows as glyphs; none of its bytes
 # reaches the terminal as a control.

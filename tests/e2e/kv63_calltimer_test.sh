@@ -81,8 +81,5 @@ expect_highlight "DIAL SELECTED NUMBER"
 [ "$(grep -c 'KORVA LOG' "$log")" = 1 ] || fail "the heading was written again"
 sed -n 9p "$log" | grep -qE ' 00:00:[0-9]{2}  Smith, Harriet   555-0100'$'\r''$' || fail "second entry: $(sed -n 9p "$log")"
 
-keys Escape
-expect_highlight "QUIT THIS PROGRAM"
-keys Enter
-expect_ended 0
+quit_kv63
 finish

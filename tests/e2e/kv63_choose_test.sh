@@ -26,9 +26,16 @@ cp "$bin/../sample/SAMPLE.DIR" "$work/dir/"
 choose "GET NEW DIRECTORY"
 expect_screen "*.DIR"
 expect_screen " SAMPLE.DIR"
-# Whichever order the directory gives, the sample's row is clicked twice.
+# Whichever order the directory gives, the sample's row is clicked: a click
+# on the highlighted row chooses it, a click on another row moves the
+# highlight there, and the second click waits until the list shows that (the
+# list drops presses that come before it).
 r=$(screen | grep -n " SAMPLE.DIR" | head -1 | cut -d: -f1)
-click 42 "$r"
+sample_highlighted() { colours | grep -F $'\e[34m\e[47m' | grep -q " SAMPLE.DIR"; }
+if ! sample_highlighted; then
+  click 42 "$r"
+  eventually sample_highlighted || fail "the click did not move the highlight to the sample"
+fi
 click 42 "$r"
 timeout=15 expect_screen "Select a Function"
 expect_highlight "SELECT A NUMBER"
@@ -57,8 +64,5 @@ keys Escape
 # The menu is back only after the modem message's pause, which an Esc would
 # cut short instead.
 expect_highlight "SELECT A NUMBER"
-keys Escape
-expect_highlight "QUIT THIS PROGRAM"
-keys Enter
-expect_ended 0
+quit_kv63
 finish

@@ -84,12 +84,18 @@ cups_cleanup() {
 }
 trap cups_cleanup EXIT
 export CUPS_SERVER="$cups/cups.sock" HOME="$work/home"
-eventually lpstat -r >/dev/null 2>&1 ||
+timeout=60 eventually lpstat -r >/dev/null 2>&1 ||
   skip "cupsd does not start here: $(tail -3 "$cups/log/stderr" "$cups/log/error_log" 2>/dev/null)"
-lpadmin -p raw -E -v "savejob:$cups/raw" -m raw 2>/dev/null || fail "the raw queue was not made"
-lpadmin -p text -E -v "savejob:$cups/text" -m drv:///cupsfilters.drv/textonly.ppd \
-  -o PrinterEncoding=CP437 2>/dev/null || fail "the text queue was not made"
-lpadmin -d raw || fail "the raw queue is not the default"
+# A scheduler that has just started, on a loaded machine, may still refuse or
+# time out the first requests (the text queue's driver is compiled on first
+# use): each step is tried again until it goes through.
+admin() { lpadmin "$@" 2>>"$cups/log/lpadmin"; }
+timeout=60 eventually admin -p raw -E -v "savejob:$cups/raw" -m raw ||
+  fail "the raw queue was not made: $(tail -3 "$cups/log/lpadmin")"
+timeout=60 eventually admin -p text -E -v "savejob:$cups/text" \
+  -m drv:///cupsfilters.drv/textonly.ppd -o PrinterEncoding=CP437 ||
+  fail "the text queue was not made: $(tail -3 "$cups/log/lpadmin")"
+timeout=60 eventually admin -d raw || fail "the raw queue is not the default"
 
 # --- The listing -----------------------------------------------------------------
 printf 'Name,Phone\r\n"M\xc3\xbcller, J\xc3\xbcrgen",555-0101\r\nZo\xc3\xab \xe2\x94\x80\xe2\x96\x88\xe2\x96\x91 Box,555-0102\r\n' |

@@ -90,8 +90,5 @@ modem_pid=""
 keys x
 timeout=15 expect_screen "No modem connected..Program can be used as a phone directory only"
 expect_highlight "SELECT A NUMBER"
-keys Escape
-expect_highlight "QUIT THIS PROGRAM"
-keys Enter
-expect_ended 0
+quit_kv63
 finish

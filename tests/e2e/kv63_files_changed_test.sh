@@ -125,10 +125,7 @@ expect_names "Ann,Bob,Dan,Eve,Cy,Zed,Fay"
 quit_editor
 expect_screen "Select a Function"
 flock -n "$work/dir/PHONE.DIR" true && fail "kv63 does not hold the new file's lock"
-keys Escape
-expect_highlight "QUIT THIS PROGRAM"
-keys Enter
-expect_ended 0
+quit_kv63
 kill "$modem_pid" 2>/dev/null || true
 modem_pid=""
 
@@ -151,18 +148,12 @@ log_a_call
 expect_screen "Can not write to log file"
 expect_screen "Select a Function"      # kv63 goes on
 cmp -s "$log" "$work/log.before" || fail "the entry that did not fit left a part of it in the log"
-keys Escape
-expect_highlight "QUIT THIS PROGRAM"
-keys Enter
-expect_ended 0
+quit_kv63
 
 start_kv63 /STANDALONE PHONE
 log_a_call
 expect_highlight "SELECT A NUMBER"  # no modem: the menu offers the list again
-keys Escape
-expect_highlight "QUIT THIS PROGRAM"
-keys Enter
-expect_ended 0
+quit_kv63
 cmp -s <(head -c "$(stat -c %s "$work/log.before")" "$log") "$work/log.before" ||
   fail "the log before the new entry changed"
 tail -c +$(($(stat -c %s "$work/log.before") + 1)) "$log" |

@@ -11,12 +11,6 @@ printf '0,0,1,0,0,2,0,0,0,0\r\n"ATE1Q0V1X6"\r\n' >"$work/dir/KORVA.CFG"
 for _ in $(seq 19); do printf '""\r\n' >>"$work/dir/KORVA.CFG"; done
 
 no_modem="No modem connected..Program can be used as a phone directory only"
-quit_kv63() {
-  keys Escape
-  expect_highlight "QUIT THIS PROGRAM"
-  keys Enter
-  expect_ended 0
-}
 
 # /dev/ptmx makes a new pseudo-terminal whose far end nobody holds: no modem
 # answers there, and kv63 does not wait for one.

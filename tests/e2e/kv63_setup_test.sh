@@ -57,8 +57,5 @@ expect_highlight "SELECT A NUMBER"
 cmp -s "$cfg" "$work/cfg.saved" || fail "EXIT (NO SAVE) changed KORVA.CFG"
 [ "$(sent ATZ)" = 1 ] || fail "leaving without saving reached the modem"
 
-keys Escape
-expect_highlight "QUIT THIS PROGRAM"
-keys Enter
-expect_ended 0
+quit_kv63
 finish

@@ -35,12 +35,6 @@ open_shell() {
   choose_word SHELL
   expect_screen "Type EXIT to return to KORVA"
 }
-quit_kv63() {
-  keys Escape
-  expect_highlight "QUIT THIS PROGRAM"
-  keys Enter
-  expect_ended 0
-}
 
 for case in "/bin/bash EXIT" "/bin/dash exit" "/usr/bin/zsh Exit" "/usr/bin/fish eXiT"; do
   read -r shell word <<<"$case"

@@ -109,8 +109,5 @@ expect_screen "Name:  Ann Smith"
 expect_names PHONE.DIR "Bob Jones Jr,Ann Smith"
 
 expect_highlight "SELECT A NUMBER"  # the menu is up, past its timed messages
-keys Escape
-expect_highlight "QUIT THIS PROGRAM"
-keys Enter
-expect_ended 0
+quit_kv63
 finish

@@ -147,9 +147,16 @@ quit_from_print_menu() {
   expect_row 8 "Cancel and return to main menu"
   keys Enter
   expect_screen "Select a Function"
+  quit_kv63
+}
+# From the main menu: Esc highlights QUIT THIS PROGRAM and Enter chooses it;
+# the program shows the text given, if any (the launcher's closing screen), and
+# ends as expect_ended 0 checks.
+quit_kv63() {
   keys Escape
   expect_highlight "QUIT THIS PROGRAM"
   keys Enter
+  [ -z "${1:-}" ] || expect_screen "$1"
   expect_ended 0
 }
 

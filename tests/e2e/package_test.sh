@@ -100,11 +100,7 @@ run_installed() {
   expect_screen "pop-up telephone dialer and phone directory"
   timeout=15 expect_screen "Select a Function"
   eventually runs "$1/kv63" || fail "the kv63 running is not the one in $1"
-  keys Escape
-  expect_highlight "QUIT THIS PROGRAM"
-  keys Enter
-  expect_screen "Thank you for calling with KORVA. Goodbye!"
-  expect_ended 0
+  quit_kv63 "Thank you for calling with KORVA. Goodbye!"
 }
 run_installed "$root/usr/bin"
 

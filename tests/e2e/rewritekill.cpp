@@ -9,9 +9,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "base/errtrap.h"
-#include "base/palette.h"
-#include "base/settings.h"
 #include "directory/dirfile.h"
 #include "directory/loaddir.h"
 #include "directory/rewrite.h"
@@ -22,7 +19,7 @@ namespace {
 
 class HeadlessPlatform : public Platform {
  public:
-  void Pump() override {}
+  void PollInput() override {}
   void WaitForInput(double seconds, WaitKind kind) override {
     if (kind == WaitKind::User && keys.empty()) keys.push_back(key::Enter);
     now_ += seconds;
@@ -65,11 +62,9 @@ int main(int argc, char** argv) {
   }
   HeadlessPlatform os;
   os.workDir = argv[1];
-  Settings settings;
-  settings.SoundOn = 0;
-  Palette palette = kColourPalette;
-  ErrorTrap trap;
-  Ui ui(os, settings, palette, trap);
+  StandAloneUi standAlone(os);
+  standAlone.settings.SoundOn = 0;
+  Ui& ui = standAlone.ui;
   DirectoryState dir;
   dir.SizeLimit = 32767;
   const std::string name = argv[2];

@@ -36,8 +36,8 @@ for shell in /bin/bash /bin/dash; do
     # Whole names at the line's end: the modem's /dev/pts/1 is no prefix of
     # the pane's /dev/pts/11.
     held="-> (.*/SAMPLE\.DIR|$modem_device)\$"
-    if grep -qE "$held" "$work/fds"; then
-      fail "$shell: the shell holds a descriptor of the program: $(grep -E "$held" "$work/fds")"
+    if grep -qE -- "$held" "$work/fds"; then
+      fail "$shell: the shell holds a descriptor of the program: $(grep -E -- "$held" "$work/fds")"
     fi
   done
   keys q

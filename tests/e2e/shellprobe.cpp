@@ -2,10 +2,10 @@
 // tests/e2e/shell_test.sh. While a shell runs it holds what kv63 holds: the
 // directory file SAMPLE.DIR open for reading and writing, and the serial line
 // of COM1 (KORVA_COM1). Its screen offers "s" for the shell and "q" to end.
-#include "base/palette.h"
 #include "platform/files.h"
 #include "platform/linux_platform.h"
 #include "ui/title.h"
+#include "ui/ui.h"
 #include "ui/wait.h"
 #include "ui/windows.h"
 #include "utilities/commandshell.h"
@@ -13,11 +13,9 @@
 int main(int argc, char** argv) {
   using namespace korva;
   std::unique_ptr<Platform> os = MakeLinuxPlatform(argc, argv);
-  Settings settings;
-  settings.SoundOn = 0;
-  Palette palette = kColourPalette;
-  ErrorTrap trap;
-  Ui ui(*os, settings, palette, trap);
+  StandAloneUi standAlone(*os);
+  standAlone.settings.SoundOn = 0;
+  Ui& ui = standAlone.ui;
   HostFile directory;
   const int opened = OpenFile(*os, "SAMPLE.DIR", FileMode::Random, directory);
   const int line = os->SerialOpen(1, "COM1:1200 ,,,,OP6000");

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   int totals[2] = {0, 0};
   std::string note = "FLAG " + std::to_string(os->launchFlag);
   for (;;) {
-    os->Pump();
+    os->PollInput();
     for (int b = 0; b < 2; ++b) {
       totals[b] += os->pointer.presses[b];
       os->pointer.presses[b] = 0;

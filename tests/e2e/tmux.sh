@@ -34,7 +34,8 @@ fail() {
 # and records the terminal settings before and after it ($work/stty.before,
 # $work/stty.after), its process id ($work/pid), the CPU its process had
 # used before the program began ($work/pid.cpu, nanoseconds), its standard error
-# ($work/stderr) and its exit status ($work/status, "status N"). A program
+# ($work/stderr) and its exit status ($work/status, "status N", written last,
+# so that a test that sees it finds the rest written whole). A program
 # ended by a crash signal leaves no core file.
 #   start_wrapped SESSION DIRECTORY "NAME=VALUE ..." PROGRAM [WORD...]
 start_wrapped() {
@@ -50,8 +51,9 @@ while [ ! -e "$work/go" ]; do sleep 0.02; done
 stty -a >"$work/stty.before"
 sh -c 'read cpu _ </proc/self/schedstat; echo \$cpu >"\$0.cpu"; echo \$\$ >"\$0"; exec "\$@"' \
   "$work/pid" "\$@" 2>"$work/stderr"
-echo "status \$?" >"$work/status"
+status=\$?
 stty -a >"$work/stty.after"
+echo "status \$status" >"$work/status"
 EOF
   tm new-session -d -x 80 -y 25 -s "$session" \
     "env TERM=tmux-256color LANG=C.UTF-8 $settings sh $work/run.sh $(printf '%q ' "$@")"

@@ -136,7 +136,7 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-bool Written(const std::string& text) {
+bool WriteToOutput(const std::string& text) {
   return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
 
@@ -147,7 +147,7 @@ int ListOrExport(const Command& c) {
   size_t done = 0;
   bool written = true;
   const auto header = [&] {
-    if (csv && done == 0) written = Written(kCsvHeaderLine);
+    if (csv && done == 0) written = WriteToOutput(kCsvHeaderLine);
   };
   std::string failure;
   const bool read = ReadDirectoryInParts(
@@ -158,7 +158,7 @@ int ListOrExport(const Command& c) {
                                  : csv            ? CsvRows(part)
                                                   : ExportVcards(part, c.version);
         done += part.size();
-        written = written && Written(text);
+        written = written && WriteToOutput(text);
         return written;
       },
       failure);

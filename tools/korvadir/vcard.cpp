@@ -62,7 +62,7 @@ bool SameText(std::string_view a, std::string_view b) {
 }
 
 // SameText where `upper` is in upper case already, as the names of the format are.
-bool Is(std::string_view text, std::string_view upper) {
+bool SameAsUpper(std::string_view text, std::string_view upper) {
   if (text.size() != upper.size()) return false;
   for (size_t i = 0; i < text.size(); ++i) {
     if (UpperChar(text[i]) != upper[i]) return false;
@@ -114,12 +114,12 @@ constexpr std::pair<std::string_view, Name> kNames[] = {
 
 Name NameOf(std::string_view name) {
   for (const auto& [text, kind] : kNames) {
-    if (Is(name, text)) return kind;
+    if (SameAsUpper(name, text)) return kind;
   }
   return Name::Other;
 }
 
-bool Kept(Name name) {
+bool IsContactProperty(Name name) {
   return name != Name::Other && name != Name::Begin && name != Name::End && name != Name::Version;
 }
 
@@ -344,7 +344,7 @@ void DecodeValue(Property& p, const Params& params, Card& card, Charsets& charse
 
 // Keeps the value when it is preferred to the one held: the first of the
 // lowest rank, faxes and pagers only when there is nothing else.
-void Prefer(Ranked& best, bool& has, const Property& p, const Params& params) {
+void KeepIfPreferred(Ranked& best, bool& has, const Property& p, const Params& params) {
   if (has && !(best.faxOrPager && !params.faxOrPager) &&
       !(best.faxOrPager == params.faxOrPager && params.rank < best.rank)) {
     return;
@@ -364,7 +364,7 @@ struct Scratch {
 
 void TakeProperty(Card& card, Property& p, Charsets& charsets, Scratch& scratch) {
   if (p.kind == Name::Version) card.version4 = Trimmed(p.value) == "4.0";
-  if (!Kept(p.kind)) return;
+  if (!IsContactProperty(p.kind)) return;
   const Params params = ReadParams(p.paramText);
   DecodeValue(p, params, card, charsets, scratch.decoded, scratch.converted);
   auto once = [&](bool& has, std::string& into) {
@@ -381,11 +381,11 @@ void TakeProperty(Card& card, Property& p, Charsets& charsets, Scratch& scratch)
     case Name::Note:
       return once(card.hasNote, card.note);
     case Name::Tel:
-      return Prefer(card.tel, card.hasTel, p, params);
+      return KeepIfPreferred(card.tel, card.hasTel, p, params);
     case Name::Adr:
-      return Prefer(card.adr, card.hasAdr, p, params);
+      return KeepIfPreferred(card.adr, card.hasAdr, p, params);
     case Name::Email:
-      return Prefer(card.email, card.hasEmail, p, params);
+      return KeepIfPreferred(card.email, card.hasEmail, p, params);
     default:
       return;
   }
@@ -467,7 +467,7 @@ bool IsBlank(std::string_view line) {
 }
 
 bool IsMarker(const Property& p, Name name) {
-  return p.kind == name && Is(Trimmed(p.value), "VCARD");
+  return p.kind == name && SameAsUpper(Trimmed(p.value), "VCARD");
 }
 
 // Reads cards from physical lines: joins each property's continuation lines

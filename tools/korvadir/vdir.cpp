@@ -216,6 +216,32 @@ std::unordered_set<std::string> OthersEntries(const std::string& dir,
   return std::move(others.known);
 }
 
+// Makes the folder unless it is there, and lists it.
+bool OpenFolder(const std::string& dir, std::vector<FolderEntry>& listing, std::string& failure) {
+  int e = MakeFolder(dir);
+  if (e == 0) e = ListFolder(dir, listing);
+  if (e != 0) failure = Failed(dir, e);
+  return e == 0;
+}
+
+// Every new card on disk, then each takes its name.
+bool PutCardsInPlace(const std::string& dir, PendingCards& pending, std::string& failure) {
+  for (const auto& [temporary, card] : pending.renames) {
+    if (int e = SyncHostFile(temporary)) {
+      failure = Failed(dir, e);
+      return false;
+    }
+  }
+  for (; pending.done < pending.renames.size(); ++pending.done) {
+    const auto& [temporary, card] = pending.renames[pending.done];
+    if (int e = RenameHostFile(temporary, card)) {
+      failure = Failed(card, e);
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::string> EntryUids(const std::string& dirFile,
@@ -237,12 +263,7 @@ bool ExportVdir(const std::string& path, const std::string& dir, VdirExport& rep
   std::vector<DirEntry> entries;
   if (!ReadDirectory(path, entries, failure)) return false;
   std::vector<FolderEntry> listing;
-  int e = MakeFolder(dir);
-  if (e == 0) e = ListFolder(dir, listing);
-  if (e != 0) {
-    failure = Failed(dir, e);
-    return false;
-  }
+  if (!OpenFolder(dir, listing, failure)) return false;
   std::unordered_map<std::string, const FolderEntry*> present;
   for (const FolderEntry& f : listing) present[f.name] = &f;
   const std::string prefix = UidPrefix(path);
@@ -264,22 +285,9 @@ bool ExportVdir(const std::string& path, const std::string& dir, VdirExport& rep
       return false;
     }
   }
-  // Every new card on disk, then each takes its name.
-  for (const auto& [temporary, card] : pending.renames) {
-    if ((e = SyncHostFile(temporary)) != 0) {
-      failure = Failed(dir, e);
-      return false;
-    }
-  }
-  for (; pending.done < pending.renames.size(); ++pending.done) {
-    const auto& [temporary, card] = pending.renames[pending.done];
-    if ((e = RenameHostFile(temporary, card)) != 0) {
-      failure = Failed(card, e);
-      return false;
-    }
-  }
+  if (!PutCardsInPlace(dir, pending, failure)) return false;
   if (!RemoveGoneCards(dir, listing, prefix, kept, report, failure)) return false;
-  if ((e = SyncFolder(dir)) != 0) {
+  if (int e = SyncFolder(dir)) {
     failure = Failed(dir, e);
     return false;
   }

@@ -91,6 +91,18 @@ bool ReadNumber(const std::string& body, size_t& i, int& value) {
   return true;
 }
 
+// A command of a table: its letter, then a number up to the command's limit,
+// which goes into its setting. False for a letter not in the table or a
+// number past the limit.
+bool RunTableCommand(const DigitCommand* table, size_t count, char letter, const std::string& body,
+                     size_t& i, ModemSettings& settings) {
+  const DigitCommand* cmd = FindCommand(table, count, letter);
+  int value = 0;
+  if (cmd == nullptr || !ReadNumber(body, i, value) || value > cmd->max) return false;
+  if (cmd->setting != nullptr) settings.*(cmd->setting) = value;
+  return true;
+}
+
 // The words the result set X reports for `words`; empty when it reports nothing.
 std::string ForResultSet(const std::string& words, int x) {
   if (words == "RINGING") return x >= 1 ? words : "";
@@ -285,25 +297,41 @@ void HayesModem::RunLine(const std::string& line, bool tooLong, Millis now) {
   }
 }
 
+// A ';' inside the dial string ends it, as on a Hayes modem: the number is
+// dialed, the modem stays in command mode and runs the rest of the line as
+// commands ("ATD555;&F" dials, then resets).
+HayesModem::Outcome HayesModem::RunDial(const std::string& body, size_t i, Millis now) {
+  const size_t semi = body.find(';', i);
+  if (semi == std::string::npos || semi + 1 == body.size()) {
+    return Dial(body.substr(i), now) ? Outcome::Answered : Outcome::Error;
+  }
+  if (!Dial(body.substr(i, semi + 1 - i), now)) return Outcome::Error;
+  const Outcome rest = RunCommands(body.substr(semi + 1), now);
+  // The dial's own OK is still to come, unless the rest hung up.
+  return rest == Outcome::Ok && state_ == LineState::Dialing ? Outcome::Answered : rest;
+}
+
+HayesModem::Outcome HayesModem::ReturnOnline(const std::string& body, size_t& i, Millis now) {
+  int value = 0;
+  if (!ReadNumber(body, i, value) || value > 1 || state_ != LineState::OnlineCommand) {
+    return Outcome::Error;
+  }
+  state_ = LineState::Online;
+  lastReceived_ = now;
+  pluses_ = 0;
+  Log('-', "back to the data call");
+  Result(connectWords_);
+  return Outcome::Answered;
+}
+
 HayesModem::Outcome HayesModem::RunCommands(const std::string& body, Millis now) {
   size_t i = 0;
   while (i < body.size()) {
     char c = UpperChar(body[i++]);
     int value = 0;
     switch (c) {
-      case 'D': {
-        // A ';' inside the dial string ends it, as on a Hayes modem: the
-        // number is dialed, the modem stays in command mode and runs the rest
-        // of the line as commands ("ATD555;&F" dials, then resets).
-        const size_t semi = body.find(';', i);
-        if (semi == std::string::npos || semi + 1 == body.size()) {
-          return Dial(body.substr(i), now) ? Outcome::Answered : Outcome::Error;
-        }
-        if (!Dial(body.substr(i, semi + 1 - i), now)) return Outcome::Error;
-        const Outcome rest = RunCommands(body.substr(semi + 1), now);
-        // The dial's own OK is still to come, unless the rest hung up.
-        return rest == Outcome::Ok && state_ == LineState::Dialing ? Outcome::Answered : rest;
-      }
+      case 'D':
+        return RunDial(body, i, now);
       case 'Z':
         // Resets and ends the line; its OK already follows the restored settings.
         if (!ReadNumber(body, i, value) || value > 1) return Outcome::Error;
@@ -314,13 +342,11 @@ HayesModem::Outcome HayesModem::RunCommands(const std::string& body, Millis now)
         if (!RunRegister(body, i)) return Outcome::Error;
         break;
       case '&': {
-        char letter = i < body.size() ? UpperChar(body[i++]) : '\0';
-        const DigitCommand* cmd =
-            FindCommand(kAmpersandCommands, std::size(kAmpersandCommands), letter);
-        if (cmd == nullptr || !ReadNumber(body, i, value) || value > cmd->max) {
+        const char letter = i < body.size() ? UpperChar(body[i++]) : '\0';
+        if (!RunTableCommand(kAmpersandCommands, std::size(kAmpersandCommands), letter, body, i,
+                             settings_)) {
           return Outcome::Error;
         }
-        if (cmd->setting != nullptr) settings_.*(cmd->setting) = value;
         if (letter == 'F') settings_ = ModemSettings();
         break;
       }
@@ -329,34 +355,23 @@ HayesModem::Outcome HayesModem::RunCommands(const std::string& body, Millis now)
         Result("NO CARRIER");  // nobody is calling
         return Outcome::Answered;
       case 'O':
-        if (!ReadNumber(body, i, value) || value > 1 || state_ != LineState::OnlineCommand) {
-          return Outcome::Error;
-        }
-        state_ = LineState::Online;
-        lastReceived_ = now;
-        pluses_ = 0;
-        Log('-', "back to the data call");
-        Result(connectWords_);
-        return Outcome::Answered;
+        return ReturnOnline(body, i, now);
       case 'H':
         if (!ReadNumber(body, i, value) || value > 1) return Outcome::Error;
         if (value == 0) HangUp();
         break;
       case 'I':
         if (!ReadNumber(body, i, value) || value > 9) return Outcome::Error;
-        Info(kIdentification);
+        SendInformation(kIdentification);
         break;
       case 'P':
       case 'T':
         break;
-      default: {
-        const DigitCommand* cmd = FindCommand(kDigitCommands, std::size(kDigitCommands), c);
-        if (cmd == nullptr || !ReadNumber(body, i, value) || value > cmd->max) {
+      default:
+        if (!RunTableCommand(kDigitCommands, std::size(kDigitCommands), c, body, i, settings_)) {
           return Outcome::Error;
         }
-        if (cmd->setting != nullptr) settings_.*(cmd->setting) = value;
         break;
-      }
     }
   }
   return Outcome::Ok;
@@ -376,7 +391,7 @@ bool HayesModem::RunRegister(const std::string& body, size_t& i) {
     ++i;
     char text[8];
     std::snprintf(text, sizeof text, "%03d", settings_.s[reg]);
-    Info(text);
+    SendInformation(text);
   }
   return true;
 }
@@ -483,7 +498,7 @@ void HayesModem::Result(const std::string& words) {
   Send(shown + cr);  // a reply of a script with no number of its own
 }
 
-void HayesModem::Info(const std::string& text) {
+void HayesModem::SendInformation(const std::string& text) {
   Log('>', text);
   std::string crlf = {static_cast<char>(settings_.s[3]), static_cast<char>(settings_.s[4])};
   Send(settings_.verbose ? crlf + text + crlf : text + crlf);

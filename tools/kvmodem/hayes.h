@@ -110,6 +110,10 @@ class HayesModem {
   void StopDial(char c);
   void RunLine(const std::string& line, bool tooLong, Millis now);
   Outcome RunCommands(const std::string& body, Millis now);
+  // ATD at `i` of the line, and the commands after a ';' in the dial string.
+  Outcome RunDial(const std::string& body, size_t i, Millis now);
+  // ATO: back from command mode to the data call.
+  Outcome ReturnOnline(const std::string& body, size_t& i, Millis now);
   bool RunRegister(const std::string& body, size_t& i);
   bool Dial(const std::string& dialString, Millis now);
   void FireReply(const Pending& reply);
@@ -119,7 +123,8 @@ class HayesModem {
 
   void Send(const std::string& bytes) { output_ += bytes; }
   void Result(const std::string& words);
-  void Info(const std::string& text);
+  // A line of information (ATI), framed by the line ends as result words are.
+  void SendInformation(const std::string& text);
   void Log(char direction, std::string text) { log_.push_back({direction, std::move(text)}); }
   Millis GuardTime() const { return static_cast<Millis>(settings_.s[12]) * 20; }
 
