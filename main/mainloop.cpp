@@ -183,38 +183,41 @@ void TimeTheCall(Program& p) {
   CallTimer(p.ui, p.notes, p.start.ConfigPath, p.selection.name, p.selection.phone);
 }
 
-// After a dial: -1 (the call was answered) times the call; an error number
-// means the modem is gone, and the program goes on as a directory.
-void ActOnDialResult(Program& p, int16_t dialResult) {
-  if (dialResult == -1) {
+// After a dial: an answered call is timed; a dial command that could not be
+// written means the modem is gone, and the program goes on as a directory.
+void ActOnDialResult(Program& p, DialEnd end) {
+  if (end == DialEnd::Answered) {
     TimeTheCall(p);
-  } else if (dialResult != 0) {
+  } else if (end == DialEnd::WriteFailed) {
     p.modem.ModemPort = 0;
   }
 }
 
-void DialSelection(Program& p) {
+DialEnd DialSelectedNumber(Program& p) {
   Selection& sel = p.selection;
-  int16_t dialResult = 0;
-  DialNumber(p.ui, p.modem, p.start.DialCommand, sel.name, sel.phone, sel.note, dialResult);
-  ActOnDialResult(p, dialResult);
+  const DialRequest call{.command = p.start.DialCommand, .name = sel.name, .note = sel.note};
+  return DialNumber(p.ui, p.modem, call, sel.phone).end;
+}
+
+void DialSelection(Program& p) {
+  ActOnDialResult(p, DialSelectedNumber(p));
 }
 
 void NumberFromKeyboard(Program& p) {
   Selection& sel = p.selection;
-  int16_t dialResult = 0;
+  DialEnd end = DialEnd::Stopped;
   if (p.modem.ModemPort != 0) {
     EnterNumber(p.ui, sel.phone);
     sel = {"Number from Keyboard", "", "", "", sel.phone, ""};
-    DialNumber(p.ui, p.modem, p.start.DialCommand, sel.name, sel.phone, sel.note, dialResult);
+    end = DialSelectedNumber(p);
   }
   // The typed number becomes the selected one, also for the answered call, so
   // that the panel shows (and the log takes) the number that was dialed rather
   // than an entry selected before.
-  if (dialResult == 0 || dialResult == -1) {
+  if (end != DialEnd::WriteFailed) {
     p.dir.SelectedEntry = sel.phone.empty() ? int16_t{0} : kSelectedTypedNumber;
   }
-  ActOnDialResult(p, dialResult);
+  ActOnDialResult(p, end);
 }
 
 Stage DialSelected(Program& p) {
