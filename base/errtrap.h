@@ -11,12 +11,21 @@
 
 namespace korva {
 
+// The handlers, by what each continues after (the numbers of platform/errors.h).
 enum class Handler {
-  Main,          // continues after 24 and 52 to 76
-  Memory,        // while the entry array is reserved: continues after 9
-  DisplayProbe,  // while the display is probed: continues after 5
-  Printing,      // while a print job writes: continues after 25 and 27, ends the job otherwise
-  Shell,  // while the command shell starts: continues after 7, handled by the caller otherwise
+  // Continues after err::DeviceTimeout and the file and device errors, from
+  // err::BadFileNameOrNumber to err::PathNotFound.
+  Main,
+  // While the entry array is reserved: continues after err::ArrayTooBig.
+  Memory,
+  // While the display is probed: continues after err::IllegalFunction.
+  DisplayProbe,
+  // While a print job writes: continues after err::DeviceFault and
+  // err::OutOfPaper, and ends the job after any other.
+  Printing,
+  // While the command shell starts: continues after err::OutOfMemory, and the
+  // caller handles any other.
+  Shell,
 };
 
 struct ErrorTrap {

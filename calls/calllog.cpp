@@ -75,12 +75,10 @@ std::string LogEntryLines(const LogEntry& entry, const CallNotes& notes, int16_t
   return out;
 }
 
-bool WriteCallLog(Ui& ui, const std::string& configPath, const std::string& startDate,
-                  const std::string& startTime, const std::string& elapsed, const std::string& name,
-                  std::string& number, const CallNotes& notes, int16_t noteCount) {
-  ExpandPrefixes(number, ui.settings.Prefixes);
-  const std::string bytes =
-      LogEntryLines({startDate, startTime, elapsed, name, number}, notes, noteCount);
+bool WriteCallLog(Ui& ui, const std::string& configPath, LogEntry& entry, const CallNotes& notes,
+                  int16_t noteCount) {
+  ExpandPrefixes(entry.number, ui.settings.Prefixes);
+  const std::string bytes = LogEntryLines(entry, notes, noteCount);
   ui.trap.ErrCode = 0;
   std::string host;
   int e = MapName(ui.os, configPath + kLogName, host);
@@ -120,8 +118,15 @@ namespace {
 
 void DrawNotes(Ui& ui, const CallNotes& notes) {
   const int back = ui.palette.MenuBack;
-  MakeWindow(ui, kNoteTop, kNoteLeft, kNoteTop + kNoteLines - 1, kNoteRight, 4, 0, back, 0, 1,
-             "NOTE TO BE ENTERED INTO LOG FILE");
+  MakeWindow(ui, {.top = kNoteTop,
+                  .left = kNoteLeft,
+                  .bottom = kNoteTop + kNoteLines - 1,
+                  .right = kNoteRight,
+                  .style = FrameStyle::DoubleHorizontal,
+                  .fore = 0,
+                  .back = back,
+                  .shadow = true,
+                  .title = "NOTE TO BE ENTERED INTO LOG FILE"});
   SetColour(ui, 0, back);
   for (int i = 1; i <= kNoteLines; ++i) {
     Locate(ui, kNoteTop - 1 + i, kNoteLeft);

@@ -36,13 +36,13 @@ std::string LogHeading();
 // The entry line and note lines 1 to noteCount, as the file holds them.
 std::string LogEntryLines(const LogEntry& entry, const CallNotes& notes, int16_t noteCount);
 
-// Appends the call to configPath + "KORVA.LOG" (expanding the prefix letters of
-// `number` in place); a new file gets its heading together with this first
-// entry. Returns false after telling the user, on the message line for 4
-// seconds, that the file could not be opened or written.
-bool WriteCallLog(Ui& ui, const std::string& configPath, const std::string& startDate,
-                  const std::string& startTime, const std::string& elapsed, const std::string& name,
-                  std::string& number, const CallNotes& notes, int16_t noteCount);
+// Appends the call to configPath + "KORVA.LOG", the prefix letters of
+// entry.number expanded first (there, for the caller too); a new file gets its
+// heading together with this first entry. Returns false after telling the
+// user, on the message line for 4 seconds, that the file could not be opened
+// or written.
+bool WriteCallLog(Ui& ui, const std::string& configPath, LogEntry& entry, const CallNotes& notes,
+                  int16_t noteCount);
 
 // The note editor: the ten lines in a window, one edited at a time. Esc (or the
 // right button) ends it, setting noteCount to the number of the last line that

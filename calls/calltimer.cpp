@@ -79,8 +79,14 @@ void UpdateDisplay(Timing& t) {
 void DrawDisplay(Timing& t) {
   Ui& ui = t.ui;
   const Palette& c = ui.palette;
-  MakeWindow(ui, 21, 5, 24, 50, 2, c.WindowFore, c.WindowBack, 0, 0,
-             "TIMING CALL  ESC or MOUSE BUTTON to STOP");
+  MakeWindow(ui, {.top = 21,
+                  .left = 5,
+                  .bottom = 24,
+                  .right = 50,
+                  .style = FrameStyle::Double,
+                  .fore = c.WindowFore,
+                  .back = c.WindowBack,
+                  .title = "TIMING CALL  ESC or MOUSE BUTTON to STOP"});
   SetColour(ui, 0, 7);
   PrintAt(ui, 3, 3, DateText(ui.os.DateString()));
   SetColour(ui, c.DataFore, c.WindowBack);
@@ -146,8 +152,13 @@ bool StopTiming(Timing& t) {
 }
 
 bool LogTheCall(Timing& t) {
-  WriteCallLog(t.ui, t.configPath, t.startDate, t.startTime, t.elapsedText, t.name, t.number,
-               t.notes, t.noteCount);
+  LogEntry entry{.startDate = t.startDate,
+                 .startTime = t.startTime,
+                 .elapsed = t.elapsedText,
+                 .name = t.name,
+                 .number = t.number};
+  WriteCallLog(t.ui, t.configPath, entry, t.notes, t.noteCount);
+  t.number = entry.number;  // as it was logged, the prefix letters expanded
   return false;
 }
 
@@ -181,7 +192,13 @@ void ShowMenu(Timing& t) {
       ui,
       {.row = 7, .fore = c.MenuFore, .back = c.MenuBack, .words = words, .highlight = t.choice});
   t.choice = choice.word;
-  MakeWindow(ui, 8, 2, 8, 79, 0, c.WindowFore, c.AlertBack, 0, 0, "");
+  MakeWindow(ui, {.top = 8,
+                  .left = 2,
+                  .bottom = 8,
+                  .right = 79,
+                  .style = FrameStyle::None,
+                  .fore = c.WindowFore,
+                  .back = c.AlertBack});
 }
 
 // Carries out a menu choice; false when the timer ends.

@@ -23,10 +23,11 @@ int LastBackslash(const std::string& text) {
   return p == std::string::npos ? 0 : static_cast<int>(p) + 1;
 }
 
-void SplitFileName(std::string& text, std::string& path, int16_t& flag) {
+bool SplitFileName(std::string& text, std::string& path) {
+  bool cut = false;
   if (size_t dot = text.find('.'); dot != std::string::npos) {
     text.erase(dot);
-    flag = -1;
+    cut = true;
   }
   int p = LastBackslash(text);
   if (p == 0) {
@@ -36,9 +37,10 @@ void SplitFileName(std::string& text, std::string& path, int16_t& flag) {
   if (p > 0) {
     path = UpperCase(text.substr(0, p));
     text.erase(0, p);
-    flag = -1;
+    cut = true;
   }
   text = UpperCase(Trimmed(text));
+  return cut;
 }
 
 namespace {
@@ -50,19 +52,22 @@ void PrintAt(Ui& ui, int row, int col, const std::string& text) {
   Print(ui, text);
 }
 
-// "New file?": 88 for yes, 66 for no; a cancel asks again.
-int16_t AskNewFile(Ui& ui) {
+// "New file?"; a cancel asks again.
+NameEntered AskNewFile(Ui& ui) {
   const std::array<std::string, 2> items = {"Yes - Create a new directory file",
                                             "No...return to previous menu"};
   int16_t choice = 0;
   while (choice == 0) {
-    std::string title = "New file?", position = "8:26";
-    int16_t rows = 2, shadow = 1, clockRow = 0;
-    choice = 2;
-    PopList(ui, title, rows, 2, items, 0, ui.palette.DirFore, 0, ui.palette.DirFore, position,
-            shadow, choice, clockRow, 0);
+    choice = PopList(ui, items,
+                     {.title = "New file?",
+                      .fore = 0,
+                      .back = ui.palette.DirFore,
+                      .position = "8:26",
+                      .shadow = true,
+                      .selected = 2})
+                 .item;
   }
-  return choice == 1 ? 88 : 66;
+  return choice == 1 ? NameEntered::Create : NameEntered::DontCreate;
 }
 
 // The list goes at row 8, column 38, or further left when a long path would
@@ -74,57 +79,61 @@ std::string FileListPosition(const std::string& pattern) {
 
 }  // namespace
 
-void CreateDirectoryScreen(Ui& ui, DirectoryState& dir, const std::string& pathAndName,
-                           int16_t& status) {
+int CreateDirectoryScreen(Ui& ui, DirectoryState& dir, const std::string& pathAndName) {
   ShowMainScreen(ui);
   ShowMessage(ui, "Creating a new file: " + pathAndName + ".DIR");
   WaitOrEscape(ui, 2);
-  status = CreateDirectoryFile(ui, dir, pathAndName);
+  return CreateDirectoryFile(ui, dir, pathAndName);
 }
 
-void EnterDirectoryName(Ui& ui, std::string& DirName, std::string& DirPath, int16_t& result) {
+NameEntered EnterDirectoryName(Ui& ui, std::string& DirName, std::string& DirPath) {
   const Palette& p = ui.palette;
-  result = 0;
   ShowMainScreen(ui);
   ShowMessage(ui, "Enter directory; may include path, I.E., 'C:\\PHONE1'");
   BlipLow(ui);
-  MakeWindow(ui, 14, 13, 16, 70, 2, p.WindowFore, p.WindowBack, 0, 0, "");
+  MakeWindow(ui, {.top = 14,
+                  .left = 13,
+                  .bottom = 16,
+                  .right = 70,
+                  .style = FrameStyle::Double,
+                  .fore = p.WindowFore,
+                  .back = p.WindowBack});
   SetColour(ui, p.WindowFore, p.WindowBack);
   PrintAt(ui, 14, 14, "Present path: " + DirPath);
   PrintAt(ui, 16, 14, "Directory file name: ");
   EditUntilEnter(ui, DirName, 16, 35, 69);
   DirName = Trimmed(DirName);
-  int16_t cut = 0;
-  SplitFileName(DirName, DirPath, cut);
-  if (cut != 0) {
+  if (SplitFileName(DirName, DirPath)) {
     ClearField(ui, 14, 28, 43);
     ClearField(ui, 16, 35, 36);
     PrintAt(ui, 16, 35, DirName);
     PrintAt(ui, 14, 28, DirPath);
     WaitOrEscape(ui, 2);
   }
-  if (DirName.empty()) {
-    result = -1;
-    return;
-  }
+  if (DirName.empty()) return NameEntered::Nothing;
   DirName = DirName.substr(0, kNameWidth);
-  if (FileExists(ui.os, DirPath + DirName + ".DIR")) return;
+  if (FileExists(ui.os, DirPath + DirName + ".DIR")) return NameEntered::Exists;
   // A file is created only under a name the file list shows later.
   if (!IsShortName(DirName + ".DIR")) {
     ErrorBeep(ui);
     ShowMessage(ui, "Not a valid directory file name (no blanks): " + DirName);
     WaitOrEscape(ui, 3);
-    result = 66;
-    return;
+    return NameEntered::DontCreate;
   }
-  result = AskNewFile(ui);
+  return AskNewFile(ui);
 }
 
 void EditDirectoryPath(Ui& ui, std::string& DirPath) {
   const Palette& p = ui.palette;
   ShowMainScreen(ui);
   ShowMessage(ui, "Edit path shown or press ENTER to accept.. Press ESC to clear");
-  MakeWindow(ui, 14, 13, 14, 70, 2, p.WindowFore, p.WindowBack, 0, 0, "");
+  MakeWindow(ui, {.top = 14,
+                  .left = 13,
+                  .bottom = 14,
+                  .right = 70,
+                  .style = FrameStyle::Double,
+                  .fore = p.WindowFore,
+                  .back = p.WindowBack});
   SetColour(ui, p.WindowFore, p.WindowBack);
   PrintAt(ui, 14, 14, "Present path: " + DirPath);
   SetColour(ui, p.InputFore, p.InputBack);
@@ -144,7 +153,6 @@ namespace {
 struct OtherOptions {
   Ui& ui;
   DirectoryState& dir;
-  int16_t& ChooseFlag;
   std::string& DirPath;
   std::string& DirName;
 };
@@ -153,10 +161,10 @@ struct OtherOptions {
 using OptionAction = std::optional<ChoiceEnd> (*)(OtherOptions& o);
 
 std::optional<ChoiceEnd> NewDirectoryName(OtherOptions& o) {
-  int16_t result = 0;
-  EnterDirectoryName(o.ui, o.DirName, o.DirPath, result);
-  if (result == 88) CreateDirectoryScreen(o.ui, o.dir, o.DirPath + o.DirName, result);
-  if (result == 66) return std::nullopt;
+  const NameEntered entered = EnterDirectoryName(o.ui, o.DirName, o.DirPath);
+  if (entered == NameEntered::DontCreate) return std::nullopt;
+  // A file that could not be made is reported when it is opened next.
+  if (entered == NameEntered::Create) CreateDirectoryScreen(o.ui, o.dir, o.DirPath + o.DirName);
   return ChoiceEnd::Done;
 }
 
@@ -165,9 +173,8 @@ std::optional<ChoiceEnd> NewDirectoryPath(OtherOptions& o) {
   return ChoiceEnd::Done;
 }
 
-std::optional<ChoiceEnd> BackToPreviousMenu(OtherOptions& o) {
-  o.ChooseFlag = 99;
-  return ChoiceEnd::Done;
+std::optional<ChoiceEnd> BackToPreviousMenu(OtherOptions&) {
+  return ChoiceEnd::BackToPrevious;
 }
 
 std::optional<ChoiceEnd> QuitToDos(OtherOptions&) {
@@ -183,20 +190,23 @@ constexpr auto kOtherOptions = std::to_array<ListItem<OptionAction>>({
 
 }  // namespace
 
-ChoiceEnd OtherOptionsMenu(Ui& ui, DirectoryState& dir, int16_t& ChooseFlag, std::string& DirPath,
+ChoiceEnd OtherOptionsMenu(Ui& ui, DirectoryState& dir, std::string& DirPath,
                            std::string& DirName) {
-  OtherOptions o{ui, dir, ChooseFlag, DirPath, DirName};
+  OtherOptions o{ui, dir, DirPath, DirName};
   const Palette& p = ui.palette;
   int16_t startRow = 1;
   for (;;) {
     ShowMainScreen(ui);
     ShowMessage(ui, "Highlight your selection & press ENTER or click on selection with mouse");
     BlipHigh(ui);
-    std::string title = " SELECT ", position = "0";
-    int16_t rows = static_cast<int16_t>(kOtherOptions.size()), shadow = 1, clockRow = 3,
-            choice = startRow;
-    PopList(ui, title, rows, rows, ListOf(kOtherOptions), p.WindowFore, p.WindowBack, p.WindowFore,
-            p.WindowBack, position, shadow, choice, clockRow, 0);
+    const int16_t choice = PopList(ui, ListOf(kOtherOptions),
+                                   {.title = " SELECT ",
+                                    .fore = p.WindowFore,
+                                    .back = p.WindowBack,
+                                    .shadow = true,
+                                    .selected = startRow,
+                                    .clockRow = 3})
+                               .item;
     if (choice == 0) {  // Esc: the menu again on "Return to previous menu"
       startRow = ItemNumber(kOtherOptions, "Return to previous menu");
       continue;
@@ -205,35 +215,39 @@ ChoiceEnd OtherOptionsMenu(Ui& ui, DirectoryState& dir, int16_t& ChooseFlag, std
   }
 }
 
-ChoiceEnd ChooseDirectory(Ui& ui, DirectoryState& dir, int16_t& ChooseFlag, std::string& DirPath,
-                          std::string& DirName) {
+ChoiceEnd ChooseDirectory(Ui& ui, DirectoryState& dir, std::string& DirPath, std::string& DirName) {
   const Palette& p = ui.palette;
   ShowMainScreen(ui);
-  MakeWindow(ui, 10, 16, 10, 31, 1, p.WindowFore, p.WindowBack, 0, 0, "OTHER OPTIONS");
+  MakeWindow(ui, {.top = 10,
+                  .left = 16,
+                  .bottom = 10,
+                  .right = 31,
+                  .fore = p.WindowFore,
+                  .back = p.WindowBack,
+                  .title = "OTHER OPTIONS"});
   SetColour(ui, p.WindowFore, p.WindowBack);
   PrintAt(ui, 10, 20, "[ESC]");
   ShowMessage(ui, "Select a Directory..Press ESC for other options");
   BlipHigh(ui);
   ui.trap.ErrCode = 0;
   const std::string pattern = DirPath + "*" + ".DIR";
-  std::string position = FileListPosition(pattern), result;
-  int16_t shadow = 1, found = 0, clockRow = 3, status = 0;
-  PopDir(ui, pattern, 10, p.WindowFore, p.WindowBack, p.WindowFore, p.WindowBack, position, shadow,
-         found, result, clockRow, status);
-  if (ui.trap.ErrCode == err::DiskNotReady) {
-    ChooseFlag = err::DiskNotReady;
-    return ChoiceEnd::Done;
-  }
-  if (found == 0) {
+  const FileChoice files = PopDir(ui, {.pattern = pattern,
+                                       .fore = p.WindowFore,
+                                       .back = p.WindowBack,
+                                       .position = FileListPosition(pattern),
+                                       .shadow = true,
+                                       .clockRow = 3});
+  if (ui.trap.ErrCode == err::DiskNotReady) return ChoiceEnd::DriveNotReady;
+  if (files.found == 0) {
     ErrorBeep(ui);
     ShowMessage(ui, "No directory files found or bad path");
     WaitOrEscape(ui, 4);
   }
-  if (!result.empty() && found > 0) {
-    DirName = result;
+  if (!files.chosen.empty() && files.found > 0) {
+    DirName = files.chosen;
     return ChoiceEnd::Done;
   }
-  return OtherOptionsMenu(ui, dir, ChooseFlag, DirPath, DirName);
+  return OtherOptionsMenu(ui, dir, DirPath, DirName);
 }
 
 }  // namespace korva

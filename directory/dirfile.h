@@ -94,6 +94,11 @@ struct UnsavedEntry {
   DirEntry before{};  // that entry as it was when the user began
 };
 
+// What the selected number is when it is no entry of the directory.
+constexpr int16_t kSelectedTypedNumber = -1;  // typed at the keyboard, or kept from a deleted entry
+constexpr int16_t kSelectedNewEntry = -2;     // the entry being typed in, blank at first
+constexpr int16_t kSelectedRestoredEntry = -3;  // the deleted entry being restored
+
 struct DirectoryState {
   // Open from validation until replaced by another file: a rewrite puts its
   // new file in its place, and a reload of the same file keeps it, lock and all.
@@ -105,7 +110,9 @@ struct DirectoryState {
   EntryArray Entries;
   // The list of names shows element r's Key (see DisplayNames).
   IndexArray SortIndex;
-  int16_t SelectedEntry = 0;  // >0 entry, 0 none, -1 typed number, -2 new, -3 restore
+  // The entry of the selected number (1 and up), 0 for none, or one of the
+  // kSelected... values below.
+  int16_t SelectedEntry = 0;
   // Records of the file beyond RecordCount that the 16-bit count cannot hold.
   int32_t FileRecords = 0;
   // Entries whose record could not be read; they are held blank.
@@ -152,7 +159,7 @@ Record NewHeaderRecord();
 
 // Opens and validates a directory file (the full name with ".DIR"). Returns 0
 // with the file open, record 1 in RecordBuffer and RecordCount set; otherwise
-// an error number, or 999 for a file that is not a directory file. The open
+// an error number, err::NotDirectoryFile for a file that is not one. The open
 // file holds the lock that keeps other programs from writing it; when another
 // program holds that lock, the file opens with BrowseOnly set. The file open
 // already is kept when the name still stands for it, so its lock is never let

@@ -29,12 +29,17 @@ struct Update {
   int16_t selected;  // the entry selected when the menu opened
 };
 
-int16_t ShowList(Ui& ui, std::string title, const ListItems& items, std::string position) {
+int16_t ShowList(Ui& ui, const std::string& title, const ListItems& items,
+                 const std::string& position) {
   const Palette& p = ui.palette;
-  int16_t rows = static_cast<int16_t>(items.size()), shadow = 1, clockRow = 3, choice = 1;
-  PopList(ui, title, rows, rows, items, p.WindowFore, p.WindowBack, p.WindowFore, p.WindowBack,
-          position, shadow, choice, clockRow, 0);
-  return choice;
+  return PopList(ui, items,
+                 {.title = title,
+                  .fore = p.WindowFore,
+                  .back = p.WindowBack,
+                  .position = position,
+                  .shadow = true,
+                  .clockRow = 3})
+      .item;
 }
 
 void AddEntries(Update& u) {
@@ -80,7 +85,7 @@ void DeleteSelected(Update& u) {
     return;
   }
   ShowMainScreen(ui);
-  ShowSelection(ui, u.dir, u.deleted, u.selection, 0);
+  ShowSelection(ui, u.dir, u.deleted, u.selection, PrefixLetters::AsTyped);
   BlipHigh(ui);
   WaitButtonsUp(ui);
   const BarChoice choice = BarMenu(ui, {.row = 21,

@@ -83,7 +83,12 @@ void PrintField(Ui& ui, int n, const Field& field) {
 
 void ShowHelp(Ui& ui) {
   const Palette& p = ui.palette;
-  MakeWindow(ui, 22, 25, 23, 57, 1, p.WindowFore, p.WindowBack, 0, 0, "");
+  MakeWindow(ui, {.top = 22,
+                  .left = 25,
+                  .bottom = 23,
+                  .right = 57,
+                  .fore = p.WindowFore,
+                  .back = p.WindowBack});
   SetColour(ui, p.WindowFore, p.WindowBack);
   Locate(ui, 22, 26);
   Print(ui, "ENTER OR EDIT ENTRY - PRESS ESC");
@@ -94,7 +99,14 @@ void ShowHelp(Ui& ui) {
 // Which letter stands for which prefix, as a reminder while a number is typed.
 void ShowPrefixes(Ui& ui) {
   const Palette& p = ui.palette;
-  MakeWindow(ui, 9, 4, 18, 29, 4, p.WindowFore, p.WindowBack, 0, 0, "       PREFIXES       ");
+  MakeWindow(ui, {.top = 9,
+                  .left = 4,
+                  .bottom = 18,
+                  .right = 29,
+                  .style = FrameStyle::DoubleHorizontal,
+                  .fore = p.WindowFore,
+                  .back = p.WindowBack,
+                  .title = "       PREFIXES       "});
   SetColour(ui, p.WindowFore, p.WindowBack);
   for (int n = 1; n <= 10; ++n) {
     Locate(ui, 8 + n, 4);
@@ -106,9 +118,9 @@ void ShowPrefixes(Ui& ui) {
 void ShowEditorScreen(Editor& ed) {
   Ui& ui = ed.ui;
   ShowMainScreen(ui);
-  if (ed.mode == Mode::Restore) ed.dir.SelectedEntry = -3;
-  if (ed.mode == Mode::New) ed.dir.SelectedEntry = -2;
-  ShowSelection(ui, ed.dir, ed.deleted, ed.selection, 0);
+  if (ed.mode == Mode::Restore) ed.dir.SelectedEntry = kSelectedRestoredEntry;
+  if (ed.mode == Mode::New) ed.dir.SelectedEntry = kSelectedNewEntry;
+  ShowSelection(ui, ed.dir, ed.deleted, ed.selection, PrefixLetters::AsTyped);
   // The panel shows the buffer, which after EDIT holds what was typed so far.
   for (int n = 1; n <= kFields; ++n) PrintField(ui, n, FieldOf(ed.buffer, n));
   ShowHelp(ui);

@@ -30,7 +30,14 @@ struct RewriteNames {
 void ShowUpdating(Ui& ui) {
   const Palette& p = ui.palette;
   ShowMainScreen(ui);
-  MakeWindow(ui, 12, 18, 12, 60, 1, p.BoxBack, p.WindowBack, 1, 1, "");
+  MakeWindow(ui, {.top = 12,
+                  .left = 18,
+                  .bottom = 12,
+                  .right = 60,
+                  .fore = p.BoxBack,
+                  .back = p.WindowBack,
+                  .explode = true,
+                  .shadow = true});
   SetColour(ui, p.AlertBack, p.WindowBack);
   Locate(ui, 12, 20);
   Print(ui, "Updating directory file...please wait...");
@@ -126,7 +133,14 @@ Outcome Rewrite(Ui& ui, DirectoryState& dir, const RewriteNames& names, int d, i
 void WriteFailureBox(Ui& ui, bool fileRestored) {
   ErrorBeep(ui);
   const int bottom = fileRestored ? 17 : 14;
-  MakeWindow(ui, 12, 18, bottom, 63, 1, 140, 1, 1, 1, "");
+  MakeWindow(ui, {.top = 12,
+                  .left = 18,
+                  .bottom = bottom,
+                  .right = 63,
+                  .fore = 140,
+                  .back = 1,
+                  .explode = true,
+                  .shadow = true});
   SetColour(ui, ui.palette.DataFore, 1);
   auto line = [&](int row, const char* text) {
     Locate(ui, row, 20);
@@ -140,8 +154,7 @@ void WriteFailureBox(Ui& ui, bool fileRestored) {
   }
   line(bottom, "Press a key or button to continue...");
   ErrorBeep(ui);
-  KeyCode code = 0;
-  WaitKeyOrButton(ui, code);
+  WaitKeyOrButton(ui);
 }
 
 void RewriteWithoutEntry(Ui& ui, DirectoryState& dir, DeletedStack& deleted,
@@ -155,7 +168,7 @@ void RewriteWithoutEntry(Ui& ui, DirectoryState& dir, DeletedStack& deleted,
   ui.trap.ErrCode = 0;
   switch (Rewrite(ui, dir, names, d, recordCount)) {
     case Outcome::Done:
-      dir.SelectedEntry = -1;
+      dir.SelectedEntry = kSelectedTypedNumber;
       --recordCount;
       dir.RecordCount = recordCount;
       break;

@@ -52,8 +52,14 @@ bool FieldContains(const char* field, const std::string& text) {
 
 void ShowNotFound(Ui& ui, const std::string& text) {
   BlipHigh(ui);
-  MakeWindow(ui, kPromptRow, 2, kPromptRow, 79, 0, ui.palette.WindowFore, ui.palette.AlertBack, 1,
-             0, "");
+  MakeWindow(ui, {.top = kPromptRow,
+                  .left = 2,
+                  .bottom = kPromptRow,
+                  .right = 79,
+                  .style = FrameStyle::None,
+                  .fore = ui.palette.WindowFore,
+                  .back = ui.palette.AlertBack,
+                  .explode = true});
   ShowMessage(ui, "\"" + text + "\" NOT FOUND");
   WaitOrEscape(ui, 4);
 }
@@ -73,8 +79,13 @@ bool EntryContains(const DirEntry& e, const std::string& upperText) {
 
 std::string AskSearchText(Ui& ui) {
   const Palette& p = ui.palette;
-  MakeWindow(ui, kPromptRow, 2, kPromptRow, 79, 1, p.WindowFore, p.PromptBack, 0, 0,
-             "     E N T E R   S E A R C H   S T R I N G     ");
+  MakeWindow(ui, {.top = kPromptRow,
+                  .left = 2,
+                  .bottom = kPromptRow,
+                  .right = 79,
+                  .fore = p.WindowFore,
+                  .back = p.PromptBack,
+                  .title = "     E N T E R   S E A R C H   S T R I N G     "});
   Locate(ui, kPromptRow, 24);
   ShowCursor(ui, true);
   SetColour(ui, p.WindowFore, p.PromptBack);

@@ -57,9 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (userAnswers) os.After(5).Key(korva::key::Esc);
 
   korva::ModemState line{1};
-  int16_t result = 0;
   try {
-    korva::DialNumber(ui, line, "ATDT", "Fuzz", number, "", result);
+    korva::DialNumber(ui, line, {.command = "ATDT", .name = "Fuzz"}, number);
   } catch (const korva::testing::ScriptEnded&) {
   }
   for (const std::string& sent : modem.lines) CheckDialLine(sent);

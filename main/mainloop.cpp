@@ -60,25 +60,26 @@ int32_t BlankAfter(const Program& p) {
 }
 
 void ShowPanel(Program& p) {
-  ShowSelection(p.ui, p.dir, p.deleted, p.selection, -1);
+  ShowSelection(p.ui, p.dir, p.deleted, p.selection, PrefixLetters::Expanded);
 }
 
 // "Drive ... not ready" until the user picks one of its two rows; true for
 // "Try again".
 bool DriveNotReadyBox(Program& p) {
   Ui& ui = p.ui;
+  const std::array<std::string, 2> items = {"Try again", "Quit"};
   int16_t choice = 0;
   while (choice == 0) {
     ShowMainScreen(ui);
     ErrorBeep(ui);
     ShowMessage(ui, "Drive " + p.start.DirPath + " not ready");
-    std::string title = "SELECT";
-    int16_t rows = 2, shadow = 1, clockRow = 3;
-    std::string position = "0";
-    choice = 1;
-    const std::array<std::string, 2> items = {"Try again", "Quit"};
-    PopList(ui, title, rows, 2, items, p.palette.DataFore, p.palette.DirFore, p.palette.DataFore,
-            p.palette.DirFore, position, shadow, choice, clockRow, 0);
+    choice = PopList(ui, items,
+                     {.title = "SELECT",
+                      .fore = p.palette.DataFore,
+                      .back = p.palette.DirFore,
+                      .shadow = true,
+                      .clockRow = 3})
+                 .item;
   }
   if (choice == 1) return true;
   SetColour(ui, p.start.SavedForeground, p.start.SavedBackground);
@@ -90,13 +91,11 @@ Stage ChooseStage(Program& p) {
   StartupValues& s = p.start;
   while (s.DirName.empty()) {
     p.trap.ErrCode = 0;
-    if (ChooseDirectory(p.ui, p.dir, p.loop.ChooseFlag, s.DirPath, s.DirName) == ChoiceEnd::Quit) {
-      QuitProgram(p);
-    }
-    if (p.loop.ChooseFlag == err::DiskNotReady && DriveNotReadyBox(p)) return Stage::TryAgain;
+    const ChoiceEnd end = ChooseDirectory(p.ui, p.dir, s.DirPath, s.DirName);
+    if (end == ChoiceEnd::Quit) QuitProgram(p);
+    if (end == ChoiceEnd::DriveNotReady && DriveNotReadyBox(p)) return Stage::TryAgain;
   }
-  int16_t flag = 0;
-  SplitFileName(s.DirName, s.DirPath, flag);
+  SplitFileName(s.DirName, s.DirPath);
   return Stage::Load;
 }
 
@@ -155,16 +154,20 @@ Stage BrowseStage(Program& p) {
   ShowMainScreen(ui);
   ShowMessage(ui, "Make selection.  ESC or right button for Main Menu");
   if (dir.SelectedEntry != 0) ShowPanel(p);
-  const int16_t count = static_cast<int16_t>(dir.RecordCount - 1);
   const ListItems names = DisplayNames(dir);
   do {
     ++p.loop.BrowseRow;
-    std::string title = ListTitle(" DIRECTORY = " + p.start.DirName);
-    int16_t rows = 10, shadow = 0, clockRow = 3;
-    std::string position = "8:2";
     const Palette& c = p.palette;
-    PopList(ui, title, rows, count, names, c.MenuFore, c.MenuBack, c.MenuFore, c.MenuBack, position,
-            shadow, p.loop.BrowseRow, clockRow, BlankAfter(p));
+    p.loop.BrowseRow = PopList(ui, names,
+                               {.title = ListTitle(" DIRECTORY = " + p.start.DirName),
+                                .rows = 10,
+                                .fore = c.MenuFore,
+                                .back = c.MenuBack,
+                                .position = "8:2",
+                                .selected = p.loop.BrowseRow,
+                                .clockRow = 3,
+                                .blankAfter = BlankAfter(p)})
+                           .item;
     if (p.loop.BrowseRow != 0) {
       dir.SelectedEntry = static_cast<int16_t>(dir.SortIndex[p.loop.BrowseRow].RecNo - 1);
       ShowPanel(p);
@@ -180,38 +183,41 @@ void TimeTheCall(Program& p) {
   CallTimer(p.ui, p.notes, p.start.ConfigPath, p.selection.name, p.selection.phone);
 }
 
-// After a dial: -1 (the call was answered) times the call; an error number
-// means the modem is gone, and the program goes on as a directory.
-void ActOnDialResult(Program& p, int16_t dialResult) {
-  if (dialResult == -1) {
+// After a dial: an answered call is timed; a dial command that could not be
+// written means the modem is gone, and the program goes on as a directory.
+void ActOnDialResult(Program& p, DialEnd end) {
+  if (end == DialEnd::Answered) {
     TimeTheCall(p);
-  } else if (dialResult != 0) {
+  } else if (end == DialEnd::WriteFailed) {
     p.modem.ModemPort = 0;
   }
 }
 
-void DialSelection(Program& p) {
+DialEnd DialSelectedNumber(Program& p) {
   Selection& sel = p.selection;
-  int16_t dialResult = 0;
-  DialNumber(p.ui, p.modem, p.start.DialCommand, sel.name, sel.phone, sel.note, dialResult);
-  ActOnDialResult(p, dialResult);
+  const DialRequest call{.command = p.start.DialCommand, .name = sel.name, .note = sel.note};
+  return DialNumber(p.ui, p.modem, call, sel.phone).end;
+}
+
+void DialSelection(Program& p) {
+  ActOnDialResult(p, DialSelectedNumber(p));
 }
 
 void NumberFromKeyboard(Program& p) {
   Selection& sel = p.selection;
-  int16_t dialResult = 0;
+  DialEnd end = DialEnd::Stopped;
   if (p.modem.ModemPort != 0) {
     EnterNumber(p.ui, sel.phone);
     sel = {"Number from Keyboard", "", "", "", sel.phone, ""};
-    DialNumber(p.ui, p.modem, p.start.DialCommand, sel.name, sel.phone, sel.note, dialResult);
+    end = DialSelectedNumber(p);
   }
   // The typed number becomes the selected one, also for the answered call, so
   // that the panel shows (and the log takes) the number that was dialed rather
   // than an entry selected before.
-  if (dialResult == 0 || dialResult == -1) {
-    p.dir.SelectedEntry = static_cast<int16_t>(sel.phone.empty() ? 0 : -1);
+  if (end != DialEnd::WriteFailed) {
+    p.dir.SelectedEntry = sel.phone.empty() ? int16_t{0} : kSelectedTypedNumber;
   }
-  ActOnDialResult(p, dialResult);
+  ActOnDialResult(p, end);
 }
 
 Stage DialSelected(Program& p) {
@@ -278,7 +284,6 @@ Stage LogThisCall(Program& p) {
 
 Stage GetNewDirectory(Program& p) {
   p.start.DirName.clear();
-  p.loop.ChooseFlag = 0;
   return Stage::Choose;
 }
 
@@ -320,7 +325,7 @@ constexpr auto kMainMenuItems = std::to_array<ListItem<MenuAction>>({
 struct MainMenu {
   const char* title;
   const char* position;
-  int16_t shadow;
+  bool shadow;
   int16_t Palette::*fore;
   int16_t Palette::*back;
   std::span<const ListItem<MenuAction>> entries;
@@ -329,7 +334,7 @@ struct MainMenu {
 constexpr MainMenu kMainMenu = {
     .title = " Select a Function",
     .position = "7:2",
-    .shadow = 1,
+    .shadow = true,
     .fore = &Palette::WindowFore,
     .back = &Palette::WindowBack,
     .entries = kMainMenuItems,
@@ -363,12 +368,16 @@ int16_t ShowMainMenu(Program& p) {
   PrintDateLine(p);
   ChooseStartingRow(p);
   const MainMenu& m = kMainMenu;
-  std::string title = ListTitle(m.title);
-  int16_t rows = static_cast<int16_t>(m.entries.size()), shadow = m.shadow, clockRow = 3;
-  std::string position = m.position;
-  const int fore = p.palette.*m.fore, back = p.palette.*m.back;
-  PopList(p.ui, title, rows, rows, ListOf(m.entries), fore, back, fore, back, position, shadow,
-          p.loop.MenuChoice, clockRow, BlankAfter(p));
+  p.loop.MenuChoice = PopList(p.ui, ListOf(m.entries),
+                              {.title = ListTitle(m.title),
+                               .fore = p.palette.*m.fore,
+                               .back = p.palette.*m.back,
+                               .position = m.position,
+                               .shadow = m.shadow,
+                               .selected = p.loop.MenuChoice,
+                               .clockRow = 3,
+                               .blankAfter = BlankAfter(p)})
+                          .item;
   return p.loop.MenuChoice;
 }
 

@@ -39,7 +39,6 @@ struct StartupValues {
 struct MainLoopState {
   int16_t MenuChoice = 0;  // last item chosen, also the next to highlight
   int16_t BrowseRow = 0;   // last row chosen in the name list
-  int16_t ChooseFlag = 0;  // 71 from the directory choice: drive not ready
   int16_t LoadStatus = 0;
 };
 

@@ -93,18 +93,17 @@ void PrintVersion(Program& p) {
 // directory of the settings file.
 void FindDirectoryArgument(Program& p) {
   StartupValues& s = p.start;
-  int16_t flag = 0;
   for (const std::string& word : s.CommandWords) {
     if (IsSwitchWord(word)) continue;
     std::string name = word;
-    SplitFileName(name, s.DirPath, flag);
+    SplitFileName(name, s.DirPath);
     s.DirName = name;
     if (!s.DirPath.empty()) s.ConfigPath = s.DirPath;
     break;
   }
   if (s.DirPath.empty() && s.DirName.empty()) {
     std::string dial = p.os.GetEnv("DIAL").value_or("");
-    SplitFileName(dial, s.DirPath, flag);
+    SplitFileName(dial, s.DirPath);
     s.DirName = dial;
   }
   if (s.ConfigPath.empty()) s.ConfigPath = p.os.GetEnv("KORVACFG").value_or("");

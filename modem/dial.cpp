@@ -88,8 +88,14 @@ void OpenDialWindow(Ui& ui, const std::string& name, const std::string& number,
                     const std::string& note, int tryNumber) {
   const Palette& p = ui.palette;
   ShowMessage(ui, "Pick up phone at ring - ESC or right button to log - other key to abort");
-  MakeWindow(ui, 10, 20, 17, 60, 1, p.WindowFore, p.WindowBack, 0, 1,
-             " - - - D I A L I N G - Try #" + std::to_string(tryNumber) + " - - - ");
+  MakeWindow(ui, {.top = 10,
+                  .left = 20,
+                  .bottom = 17,
+                  .right = 60,
+                  .fore = p.WindowFore,
+                  .back = p.WindowBack,
+                  .shadow = true,
+                  .title = " - - - D I A L I N G - Try #" + std::to_string(tryNumber) + " - - - "});
   SetColour(ui, p.DataFore, p.WindowBack);
   ShowCursor(ui, false);
   Locate(ui, 11, 21);
@@ -182,58 +188,51 @@ CountDown RunCountDown(Ui& ui) {
 
 // A key or a button while the modem dials: a carriage return stops it, and
 // Esc or the right button says the call was answered on the handset.
-void StopForUser(Ui& ui, ModemState& modem, const Event& e, int16_t& dialResult) {
+DialEnd StopForUser(Ui& ui, ModemState& modem, const Event& e) {
   SendDuringCall(ui, modem, "\r");
-  dialResult = e.Answered() ? -1 : 0;
+  return e.Answered() ? DialEnd::Answered : DialEnd::Stopped;
 }
 
 // The far end rings until the user picks up and presses a key. While it
 // rings, only a connection counts of what the modem says.
-void WaitWhileRinging(Ui& ui, ModemState& modem, int16_t& dialResult) {
+DialEnd WaitWhileRinging(Ui& ui, ModemState& modem) {
   Status(ui, ui.palette.RingFore, "RINGING! Pick up phone & press a key", kWideField);
   const Event next = WaitForEvent(ui, modem, true);
   if (Contains(next.response, "CONNECT")) {
     HangUpConnection(ui, modem);
-    return;
+    return DialEnd::Stopped;
   }
   SendDuringCall(ui, modem, "\r");
-  if (next.Answered()) dialResult = -1;
+  return next.Answered() ? DialEnd::Answered : DialEnd::Stopped;
 }
 
-// Watches one attempt until the call ends (false) or the line turns out busy
-// or unanswered (true), when a redial may follow.
-bool WatchAttempt(Ui& ui, ModemState& modem, int16_t& dialResult) {
+// Watches one attempt until the call ends (how it ended) or the line turns out
+// busy or unanswered (nothing), when a redial may follow.
+std::optional<DialEnd> WatchAttempt(Ui& ui, ModemState& modem) {
   const Palette& p = ui.palette;
   for (;;) {
     const Event e = WaitForEvent(ui, modem, false);
-    if (e.response.empty()) {
-      StopForUser(ui, modem, e, dialResult);
-      return false;
-    }
+    if (e.response.empty()) return StopForUser(ui, modem, e);
     switch (ClassifyAnswer(e.response)) {
       case ModemAnswer::Ringing:
-        WaitWhileRinging(ui, modem, dialResult);
-        return false;
+        return WaitWhileRinging(ui, modem);
       case ModemAnswer::Connected:
         HangUpConnection(ui, modem);
-        return false;
+        return DialEnd::Stopped;
       case ModemAnswer::NoDialTone:
         ErrorBeep(ui);
         Status(ui, p.RingFore, "No dial tone", kWideField);
         WaitOrEscape(ui, 8);
         FlushModemInput(ui, modem);
-        return false;
+        return DialEnd::Stopped;
       case ModemAnswer::BusyOrNoAnswer:
-        return true;
+        return std::nullopt;
       case ModemAnswer::Other:
         Status(ui, p.DataFore, "Modem msg: " + e.response, kWideField);
         FlushModemInput(ui, modem);
         // A key or button that came with the message still counts, so that a
         // line that never stops talking cannot lock the user out of the call.
-        if (e.key != 0 || e.left > 0 || e.right > 0) {
-          StopForUser(ui, modem, e, dialResult);
-          return false;
-        }
+        if (e.key != 0 || e.left > 0 || e.right > 0) return StopForUser(ui, modem, e);
         break;
     }
   }
@@ -255,46 +254,43 @@ void ShowField(Ui& ui, const std::string& text, int row, int col, int width) {
   Print(ui, text);
 }
 
-void DialNumber(Ui& ui, ModemState& modem, const std::string& dialCommand, const std::string& name,
-                std::string& number, const std::string& note, int16_t& dialResult) {
+DialOutcome DialNumber(Ui& ui, ModemState& modem, const DialRequest& call, std::string& number) {
   const Palette& p = ui.palette;
   ShowMainScreen(ui);
   ShowMessage(ui, "");
   ExpandPrefixes(number, ui.settings.Prefixes);
-  if (number.empty()) return;
+  if (number.empty()) return {};
   int tryNumber = 1;
   for (;;) {
     // An attempt: the window, then the dial command.
-    OpenDialWindow(ui, name, number, note, tryNumber);
+    OpenDialWindow(ui, call.name, number, call.note, tryNumber);
     ui.trap.ErrCode = 0;
     FlushModemInput(ui, modem);
-    SendToModem(ui, modem, dialCommand + CommandSafe(number) + "\r");
-    dialResult = ui.trap.ErrCode;
-    if (dialResult != 0) return;
+    SendToModem(ui, modem, call.command + CommandSafe(number) + "\r");
+    if (ui.trap.ErrCode != 0) return {.end = DialEnd::WriteFailed, .error = ui.trap.ErrCode};
 
-    if (!WatchAttempt(ui, modem, dialResult)) return;
+    if (std::optional<DialEnd> end = WatchAttempt(ui, modem)) return {.end = *end};
 
     Status(ui, p.DataFore, "Line is busy or modem timed out", kWideField);
     BlipHigh(ui);
     DelaySeconds(ui, 2);
-    if (ui.settings.DemonDelay < 1) return;
+    if (ui.settings.DemonDelay < 1) return {};
     if (++tryNumber > kMaxAttempts) {
       Status(ui, p.DataFore, "Demon dial limit reached", kNarrowField);
       BlipHigh(ui);
       DelaySeconds(ui, 3);
-      return;
+      return {};
     }
     switch (RunCountDown(ui)) {
       case CountDown::Redial:
         break;
       case CountDown::Cancelled:
-        dialResult = 0;
-        return;
+        return {};
       case CountDown::Incoming:
         Status(ui, p.WindowFore, "Phone is ringing - Demon dialing halted", kNarrowField);
         BlipHigh(ui);
         DelaySeconds(ui, 3);
-        return;
+        return {};
     }
   }
 }

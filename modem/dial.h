@@ -23,13 +23,29 @@ enum class ModemAnswer {
 // line to redial).
 ModemAnswer ClassifyAnswer(const std::string& answer);
 
+// What to dial with and what the dial window shows beside the number.
+struct DialRequest {
+  std::string command{};  // the dial command the number follows ("ATDT")
+  std::string name{}, note{};
+};
+
+// How a dial ended.
+enum class DialEnd {
+  Stopped,      // by the user, the modem, or the redials running out; or not dialed
+  Answered,     // the user signalled the call is answered (Esc or the right button)
+  WriteFailed,  // the dial command could not be written to the modem
+};
+
+struct DialOutcome {
+  DialEnd end = DialEnd::Stopped;
+  int16_t error = 0;  // with WriteFailed, the write's error number
+  bool operator==(const DialOutcome&) const = default;
+};
+
 // Dials `number` (its prefix letters expanded in place first; an empty number
-// is not dialed) and watches the modem's answers in a window showing `name`,
-// the number and `note`. dialResult: -1 when the user signalled the call is
-// answered (Esc or the right button), 0 when dialing ended otherwise, or the
-// error number of a dial command that could not be written.
-void DialNumber(Ui& ui, ModemState& modem, const std::string& dialCommand, const std::string& name,
-                std::string& number, const std::string& note, int16_t& dialResult);
+// is not dialed) and watches the modem's answers in a window showing the
+// request's name and note, redialing a busy line as the settings say.
+DialOutcome DialNumber(Ui& ui, ModemState& modem, const DialRequest& call, std::string& number);
 
 // Blanks `width` columns at (row, col) in the current colours and prints
 // `text` there; the text is not cut to the width.

@@ -30,21 +30,29 @@ int16_t ChoosePrefix(Ui& ui, const Settings& settings) {
   const Palette& p = ui.palette;
   ShowMainScreen(ui);
   ShowMessage(ui, "Select a prefix to edit, ESC when done");
-  MakeWindow(ui, 11, 27, 20, 28, 4, p.WindowFore, p.WindowBack, 0, 0, "");
+  MakeWindow(ui, {.top = 11,
+                  .left = 27,
+                  .bottom = 20,
+                  .right = 28,
+                  .style = FrameStyle::DoubleHorizontal,
+                  .fore = p.WindowFore,
+                  .back = p.WindowBack});
   SetColour(ui, p.WindowFore, p.TitleBack);
   ShowCursor(ui, false);
   for (int k = 1; k <= 10; ++k) PrintLetter(ui, k);
-  std::string title = "       PREFIXES       ", position = "8:30";
-  int16_t rows = 10, shadow = 0, selected = 1, clockRow = 3;
   // The list is as wide as the field a prefix is edited in; a longer prefix
   // shows its beginning there.
   std::array<std::string, 10> shown;
   for (size_t k = 0; k < shown.size(); ++k) {
     shown[k] = settings.Prefixes[k].substr(0, kLastCol - kFirstCol + 1);
   }
-  PopList(ui, title, rows, 10, shown, p.WindowFore, p.WindowBack, p.WindowFore, p.WindowBack,
-          position, shadow, selected, clockRow, 0);
-  return selected;
+  return PopList(ui, shown,
+                 {.title = "       PREFIXES       ",
+                  .fore = p.WindowFore,
+                  .back = p.WindowBack,
+                  .position = "8:30",
+                  .clockRow = 3})
+      .item;
 }
 
 // Edits prefix k; false when Esc gave up the edit.

@@ -25,11 +25,11 @@ void FillSelection(const DirectoryState& dir, const DeletedStack& deleted, Selec
   const int16_t k = dir.SelectedEntry;
   if (k > 0 && static_cast<size_t>(k) < dir.Entries.size()) {
     TakeEntry(sel, dir.Entries[k]);
-  } else if (k == -1) {
+  } else if (k == kSelectedTypedNumber) {
     sel = {"Number from Keyboard", "", "", "", sel.phone, ""};
-  } else if (k == -2) {
+  } else if (k == kSelectedNewEntry) {
     sel = {};
-  } else if (k == -3) {
+  } else if (k == kSelectedRestoredEntry) {
     TakeEntry(sel, deleted.slots[0]);
   }
 }
@@ -42,12 +42,18 @@ void PrintAt(Ui& ui, int row, int col, const std::string& text) {
 }  // namespace
 
 void ShowSelection(Ui& ui, const DirectoryState& dir, const DeletedStack& deleted, Selection& sel,
-                   int16_t expand) {
+                   PrefixLetters letters) {
   FillSelection(dir, deleted, sel);
-  if (expand != 0) ExpandPrefixes(sel.phone, ui.settings.Prefixes);
+  if (letters == PrefixLetters::Expanded) ExpandPrefixes(sel.phone, ui.settings.Prefixes);
   const Palette& p = ui.palette;
-  MakeWindow(ui, 11, 39, 17, 78, 1, p.WindowFore, p.WindowBack, 0, 1,
-             " S E L E C T E D    N U M B E R ");
+  MakeWindow(ui, {.top = 11,
+                  .left = 39,
+                  .bottom = 17,
+                  .right = 78,
+                  .fore = p.WindowFore,
+                  .back = p.WindowBack,
+                  .shadow = true,
+                  .title = " S E L E C T E D    N U M B E R "});
   SetColour(ui, p.DataFore, p.WindowBack);
   // A value longer than the window (an expanded number can be) is cut at the
   // window's right border, so the frame stays whole.
@@ -70,7 +76,13 @@ void EnterNumber(Ui& ui, std::string& number) {
   const Palette& p = ui.palette;
   ShowMainScreen(ui);
   ShowMessage(ui, "Enter or edit number.  Press ESC to erase present number.");
-  MakeWindow(ui, kRow, 20, kRow, 60, 2, p.WindowFore, p.WindowBack, 0, 0, "");
+  MakeWindow(ui, {.top = kRow,
+                  .left = 20,
+                  .bottom = kRow,
+                  .right = 60,
+                  .style = FrameStyle::Double,
+                  .fore = p.WindowFore,
+                  .back = p.WindowBack});
   SetColour(ui, p.WindowFore, p.WindowBack);
   // The field shows the number's first 31 characters; the rest would run over the frame.
   PrintAt(ui, kRow, 21, "Number: " + number.substr(0, kRight - kLeft + 1));

@@ -14,11 +14,14 @@ struct Selection {
   std::string name, addr1, addr2, addr3, phone, note;
 };
 
+// How the panel shows the prefix letters of the phone number.
+enum class PrefixLetters { AsTyped, Expanded };
+
 // Fills `sel` from `dir.SelectedEntry` (an entry, the typed number, a blank new
 // entry, or the entry being restored from the stack's work slot), expands the
-// prefix letters of the phone when `expand` is non-zero, and draws the panel.
+// prefix letters of its phone when asked to, and draws the panel.
 void ShowSelection(Ui& ui, const DirectoryState& dir, const DeletedStack& deleted, Selection& sel,
-                   int16_t expand);
+                   PrefixLetters letters);
 
 // Tells the user that nothing is selected yet.
 void NoNumberSelected(Ui& ui);

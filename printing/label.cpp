@@ -69,8 +69,14 @@ bool EndsReturnAddressLine(KeyCode k) {
 void DrawReturnAddress(Ui& ui, const std::array<std::string, 4>& lines) {
   const Palette& p = ui.palette;
   SetColour(ui, p.WindowFore, p.WindowBack);
-  MakeWindow(ui, 12, kAddressLeft, 15, kAddressRight, 1, p.WindowFore, p.WindowBack, 0, 1,
-             "RETURN ADDRESS");
+  MakeWindow(ui, {.top = 12,
+                  .left = kAddressLeft,
+                  .bottom = 15,
+                  .right = kAddressRight,
+                  .fore = p.WindowFore,
+                  .back = p.WindowBack,
+                  .shadow = true,
+                  .title = "RETURN ADDRESS"});
   for (int n = 1; n <= 4; ++n) {
     Locate(ui, 11 + n, kAddressLeft);
     Print(ui, lines[static_cast<size_t>(n - 1)].substr(0, kAddressWidth));
@@ -114,10 +120,8 @@ void PrintSelectedEntry(PrintContext& c, PrintMenuState& m) {
   Ui& ui = c.ui;
   ShowMainScreen(ui);
   ShowMessage(ui, "Press F10 or right mouse button to print");
-  ShowSelection(ui, c.dir, c.deleted, c.selection, -1);
-  KeyCode k = 0;
-  WaitKeyOrButton(ui, k);
-  if (k != key::F10) {
+  ShowSelection(ui, c.dir, c.deleted, c.selection, PrefixLetters::Expanded);
+  if (WaitKeyOrButton(ui) != key::F10) {
     ShowMainScreen(ui);
     return;
   }

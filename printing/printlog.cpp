@@ -100,12 +100,6 @@ std::string LineKey(const std::string& line) {
 
 // --- The range dialog -----------------------------------------------------
 
-bool DateAcceptable(const std::string& text) {
-  float result = 0;
-  ValidateDate(text, result);
-  return result != 0;
-}
-
 void EditDate(Ui& ui, const std::string& prompt, int row, std::string& date) {
   ShowMessage(ui, prompt);
   Locate(ui, row, kValueCol);
@@ -162,7 +156,13 @@ int16_t NextRangeItem(int16_t state) {
 
 void DrawRangeValues(Ui& ui, const PrintingState& s) {
   const Palette& p = ui.palette;
-  MakeWindow(ui, 14, 32, 18, 46, 1, p.WindowFore, p.WindowBack, 0, 1, "");
+  MakeWindow(ui, {.top = 14,
+                  .left = 32,
+                  .bottom = 18,
+                  .right = 46,
+                  .fore = p.WindowFore,
+                  .back = p.WindowBack,
+                  .shadow = true});
   SetColour(ui, 15, p.WindowBack);
   Locate(ui, 14, kValueCol);
   Print(ui, s.LogToPrinter ? "Printer" : "Screen ");
@@ -228,8 +228,7 @@ bool NextPage(LogListing& l) {
     PrinterFormFeed(l.c.ui, l.c.state.printer);
     if (PrinterFailed(l)) return false;
   } else {
-    KeyCode k = 0;
-    WaitKeyOrButton(l.c.ui, k);
+    WaitKeyOrButton(l.c.ui);
   }
   LogHeading(l);
   return !PrinterFailed(l);
@@ -276,8 +275,7 @@ void ListLog(LogListing& l, LogFile& log) {
     PrinterFormFeed(ui, l.c.state.printer);
     PrinterFailed(l);
   } else if (!l.aborted) {
-    KeyCode k = 0;
-    WaitKeyOrButton(ui, k);  // so that the last page can be read
+    WaitKeyOrButton(ui);  // so that the last page can be read
   }
 }
 
@@ -308,11 +306,11 @@ bool AskLogRange(Ui& ui, PrintingState& s) {
   for (;;) {
     size_t count = kRangeItems.size();
     state = NextRangeItem(state);
-    if (!DateAcceptable(s.LogTo)) {
+    if (!ValidateDate(s.LogTo)) {
       state = kTo;
       ErrorBeep(ui);
     }
-    if (!DateAcceptable(s.LogFrom)) {
+    if (!ValidateDate(s.LogFrom)) {
       state = kFrom;
       ErrorBeep(ui);
     }
@@ -326,11 +324,15 @@ bool AskLogRange(Ui& ui, PrintingState& s) {
     DrawRangeValues(ui, s);
     ShowMessage(ui, "Highlight your selection & press ENTER or click on selection with mouse");
     BlipHigh(ui);
-    std::string title = "SELECT", position = "11:32";
-    int16_t rows = static_cast<int16_t>(count), shadow = 0, clockRow = 3;
     const Palette& p = ui.palette;
-    PopList(ui, title, rows, rows, ListOf(std::span(kRangeItems).first(count)), p.WindowFore,
-            p.WindowBack, p.WindowFore, p.WindowBack, position, shadow, state, clockRow, 0);
+    state = PopList(ui, ListOf(std::span(kRangeItems).first(count)),
+                    {.title = "SELECT",
+                     .fore = p.WindowFore,
+                     .back = p.WindowBack,
+                     .position = "11:32",
+                     .selected = state,
+                     .clockRow = 3})
+                .item;
     if (state != 0 && kRangeItems[static_cast<size_t>(state - 1)].action(ui, s)) {
       return state == kGo;
     }

@@ -165,7 +165,14 @@ static_assert(ItemNumber(kPrintItems, "DIRECTORY_LONG") == PrintMenuState{}.prin
 void ShowPrintingWindow(Ui& ui) {
   const Palette& p = ui.palette;
   ShowMainScreen(ui);
-  MakeWindow(ui, 13, 18, 13, 62, 1, p.WindowFore, p.WindowBack, 1, 1, "");
+  MakeWindow(ui, {.top = 13,
+                  .left = 18,
+                  .bottom = 13,
+                  .right = 62,
+                  .fore = p.WindowFore,
+                  .back = p.WindowBack,
+                  .explode = true,
+                  .shadow = true});
   Locate(ui, 13, 18);
   SetColour(ui, p.WindowFore, p.WindowBack);
   Print(ui, "Printing....press any key or button to abort");
@@ -177,9 +184,7 @@ void ShowPrinterError(Ui& ui) {
 
 bool AbortRequested(Ui& ui, const PrinterState& printer) {
   if (printer.canceled) return true;
-  int16_t code = 0;
-  PollKeyOrButton(ui, code);
-  if (code == 0) return false;
+  if (PollKeyOrButton(ui) == 0) return false;
   ShowPrintingCanceled(ui);
   return true;
 }

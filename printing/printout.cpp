@@ -25,11 +25,7 @@ void BeginJob(Ui& ui, PrinterState& printer) {
 
 // The abort test of the printing window, asked while the printer is slow.
 PrinterCancel AbortAsked(Ui& ui) {
-  return [&ui] {
-    int16_t code = 0;
-    PollKeyOrButton(ui, code);
-    return code != 0;
-  };
+  return [&ui] { return PollKeyOrButton(ui) != 0; };
 }
 
 // The printer's answer: a canceled job is shown as such and takes no more bytes.

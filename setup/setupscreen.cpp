@@ -198,8 +198,7 @@ bool ExitNoSave(Setup& s) {
 
 bool ShowInfo(Setup& s) {
   ShowProgramInfo(s.ui);
-  KeyCode ignored = 0;
-  WaitKeyOrButton(s.ui, ignored);
+  WaitKeyOrButton(s.ui);
   ShowMainScreen(s.ui);
   return false;
 }
@@ -245,11 +244,14 @@ void ShowValues(Ui& ui) {
 
 int16_t ChooseItem(Ui& ui, int16_t selected) {
   const Palette& p = ui.palette;
-  std::string title = "SELECT", position = "7:15";
-  int16_t rows = static_cast<int16_t>(kSetupItems.size()), shadow = 0, clockRow = 3;
-  PopList(ui, title, rows, rows, ListOf(kSetupItems), p.WindowFore, p.WindowBack, p.WindowFore,
-          p.WindowBack, position, shadow, selected, clockRow, 0);
-  return selected;
+  return PopList(ui, ListOf(kSetupItems),
+                 {.title = "SELECT",
+                  .fore = p.WindowFore,
+                  .back = p.WindowBack,
+                  .position = "7:15",
+                  .selected = selected,
+                  .clockRow = 3})
+      .item;
 }
 
 }  // namespace
@@ -268,8 +270,14 @@ void SetupScreen(Ui& ui, ModemState& modem, bool colourDisplay, const std::strin
   ShowMainScreen(ui);
   int16_t item = 1;
   for (;;) {
-    MakeWindow(ui, kTop, kLeft, kBottom, kRight, 1, ui.palette.WindowFore, ui.palette.WindowBack, 0,
-               1, "    PROGRAM SETUP");
+    MakeWindow(ui, {.top = kTop,
+                    .left = kLeft,
+                    .bottom = kBottom,
+                    .right = kRight,
+                    .fore = ui.palette.WindowFore,
+                    .back = ui.palette.WindowBack,
+                    .shadow = true,
+                    .title = "    PROGRAM SETUP"});
     ShowValues(ui);
     ShowMessage(ui, "Highlight your selection & press ENTER or click on selection with mouse");
     BlipHigh(ui);

@@ -39,13 +39,33 @@ struct CalendarScreen : ::testing::Test, testing::UiBench {
   std::string position = "10:28";
   int month = 1;
   int64_t year = 1991;
-  int16_t status = 99;
+  CalendarStatus status = CalendarStatus::Enter;
 
   CalendarScreen() {
     MouseReset(ui);
     os.SetClock(5, 9, 1991, 12 * 3600);
   }
-  void Browse() { BrowseCalendar(ui, month, year, position, 1, 7, 1, 3, status); }
+  // Browses from the month above and takes back where it ended.
+  void Browse() {
+    const CalendarShown shown = BrowseCalendar(ui, {.month = month,
+                                                    .year = year,
+                                                    .position = position,
+                                                    .fore = 1,
+                                                    .back = 7,
+                                                    .shadow = true,
+                                                    .clockRow = 3});
+    status = shown.status;
+    month = shown.month;
+    year = shown.year;
+    position = shown.position;
+  }
+  // Draws one month at `at`, which comes back as the calendar gives it back.
+  CalendarStatus Draw(int m, int64_t y, std::string& at, bool shadow = false) {
+    const CalendarShown shown = DrawMonth(
+        ui, {.month = m, .year = y, .position = at, .fore = 1, .back = 7, .shadow = shadow});
+    at = shown.position;
+    return shown.status;
+  }
   // The title line of the month shown (row 10, columns 28-49).
   std::string Title() const { return os.Text(10, 28, 22); }
   // Day `d` as the week rows show it: its row and column.
@@ -72,9 +92,7 @@ struct CalendarScreen : ::testing::Test, testing::UiBench {
 };
 
 TEST_F(CalendarScreen, January1991) {
-  int16_t s = 9;
-  DrawMonth(ui, 1, 1991, position, 1, 7, 1, s);
-  EXPECT_EQ(s, 0);
+  EXPECT_EQ(Draw(1, 1991, position, true), CalendarStatus::Enter);
   EXPECT_EQ(position, "010:028");
   EXPECT_EQ(Title(), " January         1991 ");
   EXPECT_EQ(os.Text(11, 28, 22), std::string(22, '\xCD'));
@@ -87,10 +105,9 @@ TEST_F(CalendarScreen, January1991) {
 }
 
 TEST_F(CalendarScreen, ASaturdayStartOfThirtyOneDaysUsesSixWeeks) {
-  int16_t s = 9;
-  DrawMonth(ui, 3, 1992, position, 1, 7, 0, s);  // 1 March 1992 was a Sunday
+  Draw(3, 1992, position);  // 1 March 1992 was a Sunday
   EXPECT_EQ(Find(1), (std::pair{14, 29}));
-  DrawMonth(ui, 8, 1992, position, 1, 7, 0, s);  // 1 August 1992: a Saturday
+  Draw(8, 1992, position);  // 1 August 1992: a Saturday
   EXPECT_EQ(Find(1), (std::pair{14, 47}));
   EXPECT_EQ(Find(30), (std::pair{19, 29}));
   EXPECT_EQ(Find(31), (std::pair{19, 32}));
@@ -99,17 +116,14 @@ TEST_F(CalendarScreen, ASaturdayStartOfThirtyOneDaysUsesSixWeeks) {
 
 TEST_F(CalendarScreen, OutOfRangeMonthsAndYearsDrawNothing) {
   const ScreenImage blank = os.screen.image;
-  int16_t s = 0;
-  DrawMonth(ui, 13, 1991, position, 1, 7, 0, s);
-  EXPECT_EQ(s, -2);
-  DrawMonth(ui, 1, -1, position, 1, 7, 0, s);
-  EXPECT_EQ(s, -3);
+  EXPECT_EQ(Draw(13, 1991, position), CalendarStatus::BadMonth);
+  EXPECT_EQ(Draw(1, -1, position), CalendarStatus::BadYear);
   month = 0;
   Browse();
-  EXPECT_EQ(status, -2);
+  EXPECT_EQ(status, CalendarStatus::BadMonth);
   month = 1, year = -5;
   Browse();
-  EXPECT_EQ(status, -3);
+  EXPECT_EQ(status, CalendarStatus::BadYear);
   EXPECT_TRUE(os.screen.image == blank);
 }
 
@@ -126,9 +140,8 @@ TEST_F(CalendarScreen, PositionsAreReadAsRowAndColumnOrAsAQuadrant) {
   };
   for (const Case& c : cases) {
     std::string p = c.in;
-    int16_t s = 9;
     os.screen.image = ScreenImage{};
-    DrawMonth(ui, 1, 1991, p, 1, 7, 0, s);
+    Draw(1, 1991, p);
     EXPECT_EQ(p, c.out) << c.in;
     EXPECT_EQ(os.Text(c.titleRow, c.titleCol, 8), " January") << c.in;
   }
@@ -143,7 +156,7 @@ TEST_F(CalendarScreen, ArrowKeysPageMonthsAndYears) {
   Browse();
   EXPECT_EQ(titles, (std::vector<std::string>{"January         1990", "January         1991",
                                               "December        1991", "December        1990"}));
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, CalendarStatus::Enter);
   EXPECT_EQ(month, 12);
   EXPECT_EQ(year, 1990);
   EXPECT_EQ(os.Text(20, 33, 12), " \x1B  \x1A  \x18  \x19 ");
@@ -155,7 +168,7 @@ TEST_F(CalendarScreen, DownAtYearZeroAndOtherKeysOnlyBeep) {
   Browse();
   EXPECT_EQ(Beeps(), 3);
   EXPECT_EQ(year, 0);
-  EXPECT_EQ(status, -1);
+  EXPECT_EQ(status, CalendarStatus::Escape);
   EXPECT_EQ(Title(), " January            0 ");
 }
 
@@ -183,7 +196,7 @@ TEST_F(CalendarScreen, ClicksOnTheArrowsActBesideThemBeep) {
       .Click(kRightButton, 20, 34);
   Browse();
   EXPECT_EQ(Beeps(), 1);
-  EXPECT_EQ(status, -1);
+  EXPECT_EQ(status, CalendarStatus::Escape);
 }
 
 TEST_F(CalendarScreen, AHeldButtonRepeatsUntilLetGo) {

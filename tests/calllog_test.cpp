@@ -35,8 +35,8 @@ struct CallLog : ::testing::Test, testing::UiBench {
   }
   bool Log(std::string number = "A555-0104", int16_t noteCount = 0,
            const std::string& name = "Smith, Harriet", const std::string& configPath = "") {
-    return WriteCallLog(ui, configPath, "01-02-1991", "09:05:07", "00:12:30", name, number, notes,
-                        noteCount);
+    LogEntry entry{"01-02-1991", "09:05:07", "00:12:30", name, number};
+    return WriteCallLog(ui, configPath, entry, notes, noteCount);
   }
   std::string File() const { return tmp.Read("KORVA.LOG"); }
   bool Exists() const { return std::filesystem::is_regular_file(tmp / "KORVA.LOG"); }

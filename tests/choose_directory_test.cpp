@@ -194,6 +194,21 @@ TEST_F(ChooseDirectory, TryAgainStartsOverFromTheBeginning) {
   EXPECT_GE(versionLines, 2);
 }
 
+TEST_F(ChooseDirectory, ReturnToPreviousMenuListsTheFilesAgain) {
+  tmp.Write("ALPHA.DIR", DirectoryWith({"Ann"}));
+  bool options = false, listedAgain = false;
+  os.Key(key::Esc)
+      .Then([&] { options = os.Contains("Return to previous menu") && !os.Contains("ALPHA"); })
+      .Type("r")
+      .Key(key::Enter)
+      .Then([&] { listedAgain = os.Contains(" ALPHA.DIR"); })
+      .Key(key::Enter);
+  ASSERT_EQ(Run({"/STANDALONE"}), Ending::ScriptEnded);
+  EXPECT_TRUE(options);
+  EXPECT_TRUE(listedAgain);
+  EXPECT_EQ(p.start.DirName, "ALPHA");
+}
+
 TEST_F(ChooseDirectory, QuitFromTheOptionsEndsTheProgram) {
   os.Key(key::End).Key(key::Enter);
   ASSERT_EQ(Run({"/STANDALONE"}), Ending::Exited);

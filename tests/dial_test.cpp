@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 #include "platform/errors.h"
@@ -13,6 +14,13 @@
 #include "ui/wait.h"
 
 namespace korva {
+
+// For the messages of failed comparisons.
+void PrintTo(const DialOutcome& o, std::ostream* out) {
+  constexpr const char* kEnds[] = {"Stopped", "Answered", "WriteFailed"};
+  *out << kEnds[static_cast<int>(o.end)] << " (error " << o.error << ")";
+}
+
 namespace {
 
 using testing::FakeModem;
@@ -21,6 +29,9 @@ using testing::ScriptEnded;
 
 constexpr const char* kBusy = "\r\nBUSY\r\n";
 constexpr const char* kRinging = "\r\nRINGING\r\n";
+
+const DialRequest kCall{.command = "ATDT", .name = "Harriet Smith", .note = "Book club"};
+const DialOutcome kStopped{}, kAnswered{.end = DialEnd::Answered};
 
 // A platform, a modem on COM1 and the toolkit, afresh for every call.
 struct DialBench : testing::UiBench {
@@ -55,16 +66,14 @@ struct DialBench : testing::UiBench {
     return false;
   }
 
-  // Dials and returns the result; an unfinished call (the program waiting for a
-  // user who has nothing more to say) gives 99.
-  int16_t Dial(std::string number = "555-0104") {
-    int16_t result = 0;
+  // Dials and returns how it ended; an unfinished call (the program waiting
+  // for a user who has nothing more to say) gives nothing.
+  std::optional<DialOutcome> Dial(std::string number = "555-0104") {
     try {
-      DialNumber(ui, line, "ATDT", "Harriet Smith", number, "Book club", result);
+      return DialNumber(ui, line, kCall, number);
     } catch (const ScriptEnded&) {
-      return 99;
+      return std::nullopt;
     }
-    return result;
   }
 };
 
@@ -76,7 +85,7 @@ struct OutcomeCase {
   const char* what;
   std::vector<FakeModem::Answer> answers;
   std::function<void(FakePlatform&)> script;
-  int16_t result;
+  DialOutcome result;
   std::vector<std::string> lines;  // all command lines sent
   const char* status;              // a status text that must have been shown
 };
@@ -116,85 +125,85 @@ TEST_F(DialFixture, EveryWayACallCanEnd) {
       {"busy, no redial",
        {{1, kBusy}},
        none,
-       0,
+       kStopped,
        {"ATDT555-0104"},
        "Line is busy or modem timed out"},
       {"no answer counts as busy",
        {{1, "\r\nNO ANSWER\r\n"}},
        none,
-       0,
+       kStopped,
        {"ATDT555-0104"},
        "Line is busy or modem timed out"},
       {"no carrier counts as busy",
        {{1, "\r\nNO CARRIER\r\n"}},
        none,
-       0,
+       kStopped,
        {"ATDT555-0104"},
        "Line is busy or modem timed out"},
       {"no dial tone before busy",
        {{1, "\r\nNO DIALTONE\r\n"}},
        none,
-       0,
+       kStopped,
        {"ATDT555-0104"},
        "No dial tone"},
       {"ringing, then Esc: answered",
        {{1, kRinging}},
        [](FakePlatform& os) { os.After(3).Key(key::Esc); },
-       -1,
+       kAnswered,
        {"ATDT555-0104", ""},
        "RINGING! Pick up phone & press a key"},
       {"ringing, then the right button",
        {{1, kRinging}},
        [](FakePlatform& os) { os.After(3).Click(kRightButton, 1, 1); },
-       -1,
+       kAnswered,
        {"ATDT555-0104", ""},
        "RINGING!"},
       {"ringing, then another key",
        {{1, kRinging}},
        [](FakePlatform& os) { os.After(3).Key('x'); },
-       0,
+       kStopped,
        {"ATDT555-0104", ""},
        "RINGING!"},
       {"a second ringing ends the call",
        {{1, kRinging}, {4, kRinging}},
        none,
-       0,
+       kStopped,
        {"ATDT555-0104", ""},
        "RINGING!"},
       {"Esc while dialing",
        {},
        [](FakePlatform& os) { os.Key(key::Esc); },
-       -1,
+       kAnswered,
        {"ATDT555-0104", ""},
        nullptr},
       {"another key while dialing",
        {},
        [](FakePlatform& os) { os.Key(key::F2); },
-       0,
+       kStopped,
        {"ATDT555-0104", ""},
        nullptr},
       {"a computer answers",
        {{1, "\r\nCONNECT 1200\r\n"}},
        [](FakePlatform& os) { os.After(3).Key(' '); },
-       0,
+       kStopped,
        {"ATDT555-0104", "+++ATH0"},
        "Connected to a computer. Press a key."},
       {"a flood of talk, then Esc",
        Flood(0.01, std::string(500, 'Z'), 20),
        [](FakePlatform& os) { os.After(5).Key(key::Esc); },
-       -1,
+       kAnswered,
        {"ATDT555-0104", ""},
        "Modem msg: ZZZ"},
       {"a byte every 0.3 s, then a key",
        Flood(0.3, "Z", 30),
        [](FakePlatform& os) { os.After(5).Key('x'); },
-       0,
+       kStopped,
        {"ATDT555-0104", ""},
        "Modem msg: ZZ"},
       {"ringing, then a computer",
        {{1, kRinging}, {3, "\r\nCONNECT 2400\r\n"}},
        [](FakePlatform& os) { os.After(6).Key(' '); },
-       0,
+       kStopped,
        {"ATDT555-0104", "+++ATH0"},
        "Connected to a computer."},
   };
@@ -225,7 +234,7 @@ TEST_F(DialFixture, TheWindowShowsTheEntryAndTheTry) {
 TEST_F(DialFixture, TheModemsEchoIsShownAndTheWaitGoesOn) {
   modem.echo = true;
   modem.On("ATDT", kBusy, 2);
-  EXPECT_EQ(Dial(), 0);
+  EXPECT_EQ(Dial(), kStopped);
   EXPECT_TRUE(Saw("Modem msg: ATDT555-0104"));
   EXPECT_EQ(statuses.back(), "Line is busy or modem timed out");
 }
@@ -244,7 +253,7 @@ TEST_F(DialFixture, AnswersAreShownAsCharactersAndCutAtTheBorder) {
 
 TEST_F(DialFixture, ANumberThatExpandsToNothingIsNotDialed) {
   settings.Prefixes[0] = "";
-  EXPECT_EQ(Dial("  aA "), 0);
+  EXPECT_EQ(Dial("  aA "), kStopped);
   EXPECT_TRUE(modem.lines.empty());
   EXPECT_EQ(os.Text(9, 19, 3), std::string(3, ' '));  // no window opened
 }
@@ -253,8 +262,7 @@ TEST_F(DialFixture, PrefixesAreExpandedInTheCallersNumber) {
   settings.Prefixes[0] = "9,";
   modem.On("ATD", kBusy, 1);
   std::string number = "a555";
-  int16_t result = 0;
-  DialNumber(ui, line, "ATDP", "X", number, "", result);
+  DialNumber(ui, line, {.command = "ATDP", .name = "X"}, number);
   EXPECT_EQ(number, "9,555");
   EXPECT_EQ(modem.sent.substr(0, 11), "ATDP9,555\r");
 }
@@ -294,8 +302,7 @@ TEST(DialString, EveryPrefixLetterIsExpandedForTheModem) {
     b.settings.Prefixes = prefixes;
     b.modem.On("ATDT", kBusy, 1);
     std::string number = std::string(1, letter) + "1" + static_cast<char>(letter + 32);
-    int16_t result = 0;
-    DialNumber(b.ui, b.line, "ATDT", "X", number, "", result);
+    DialNumber(b.ui, b.line, {.command = "ATDT", .name = "X"}, number);
     const std::string expanded = prefixes[k] + "1" + prefixes[k];
     EXPECT_EQ(number, expanded);
     ASSERT_FALSE(b.modem.lines.empty());
@@ -305,14 +312,14 @@ TEST(DialString, EveryPrefixLetterIsExpandedForTheModem) {
 
 TEST_F(DialFixture, AFailedWriteReturnsTheErrorAtOnce) {
   modem.gone = true;
-  EXPECT_EQ(Dial(), err::DeviceIo);
+  EXPECT_EQ(Dial(), (DialOutcome{.end = DialEnd::WriteFailed, .error = err::DeviceIo}));
   EXPECT_EQ(trap.ErrCode, err::DeviceIo);
 }
 
 TEST_F(DialFixture, AModemThatVanishesDuringTheCallIsTakenOutOfUse) {
   modem.On("ATDT", kRinging, 1);
   os.After(3).Then([&] { modem.gone = true; }).Key(key::Esc);
-  EXPECT_EQ(Dial(), -1);  // the call itself was answered on the handset
+  EXPECT_EQ(Dial(), kAnswered);  // the call itself was answered on the handset
   EXPECT_EQ(line.ModemPort, 0);
 }
 
@@ -328,7 +335,7 @@ TEST_F(DialFixture, DemonDialsTwentyFiveTimesAboutOneSecondPerStep) {
       counts.push_back({os.Now(), count});
     }
   };
-  EXPECT_EQ(Dial(), 0);
+  EXPECT_EQ(Dial(), kStopped);
   EXPECT_EQ(modem.lines.size(), 25u);
   EXPECT_EQ(statuses.back(), "Demon dial limit reached");
   EXPECT_EQ(titles.size(), 25u);
@@ -364,7 +371,7 @@ TEST(DialCountDown, RedialsOrCancels) {
     b.settings.DemonDelay = 20;
     b.modem.On("ATDT", kBusy, 1);
     c.script(b.os);
-    EXPECT_EQ(b.Dial(), 0);
+    EXPECT_EQ(b.Dial(), kStopped);
     ASSERT_EQ(b.modem.lines.size(), c.dials);
     if (c.dials == 2) {
       EXPECT_NEAR(b.modem.lineTimes[1], 6, 0.2);  // at once, not after the count-down
@@ -376,7 +383,7 @@ TEST(DialCountDown, RedialsOrCancels) {
 TEST_F(DialFixture, AnIncomingCallHaltsDemonDialing) {
   settings.DemonDelay = 20;
   modem.On("ATDT", {{1, kBusy}, {8, "\r\nRING\r\n"}});
-  EXPECT_EQ(Dial(), 0);
+  EXPECT_EQ(Dial(), kStopped);
   EXPECT_EQ(modem.lines.size(), 1u);
   EXPECT_EQ(statuses.back(), "Phone is ringing - Demon dialing halted");
 }

@@ -96,7 +96,7 @@ TEST_F(Rewrite, TheNewFileHoldsEveryOtherRecordAndTheOldOneBecomesTheBackup) {
     EXPECT_EQ(now.substr(0, kRecordSize), old.substr(0, kRecordSize));  // the header as it was
     EXPECT_EQ(Read("PHONE.BAK"), old);
     EXPECT_FALSE(Exists("PHONE.$$$"));
-    EXPECT_EQ(dir.SelectedEntry, -1);
+    EXPECT_EQ(dir.SelectedEntry, kSelectedTypedNumber);
     EXPECT_TRUE(dir.file.IsNamedBy(where + "/PHONE.DIR"));  // the new file, open here
     EXPECT_EQ(dir.RecordCount, static_cast<int16_t>(c.names.size()));
     EXPECT_EQ(FieldText(deleted.slots[deleted.DeletedCount].Name), c.names[c.entry - 1]);

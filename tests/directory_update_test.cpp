@@ -206,7 +206,7 @@ TEST_F(Update, AFullDirectoryRefusesAddsAndTheSaveThatFillsItEndsTheEditor) {
   Run();
   EXPECT_TRUE(Showed("Last record saved but the directory file is now full!"));
   EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"Ann", "Bob", "Cy"}));
-  EXPECT_EQ(dir.SelectedEntry, -2);  // reload
+  EXPECT_EQ(dir.SelectedEntry, kSelectedNewEntry);  // reload
 
   dir.SelectedEntry = 1;
   Choose("Add a new entry");
@@ -253,7 +253,7 @@ TEST_F(Update, CopyThenRestoreTwiceAddsTwoCopiesAndTheStackKeepsIt) {
     Run();
     EXPECT_EQ(listRow, "Ann" + std::string(29, ' '));
     EXPECT_EQ(panel, "Name:  Ann");
-    EXPECT_EQ(dir.SelectedEntry, -3);  // saved: reload
+    EXPECT_EQ(dir.SelectedEntry, kSelectedRestoredEntry);  // saved: reload
   }
   EXPECT_EQ(NamesOnDisk(), (std::vector<std::string>{"Ann", "Bob", "Ann", "Ann"}));
   EXPECT_EQ(OnDisk()[3].Reserved, 5);  // the stacked entry's own value
@@ -291,10 +291,12 @@ TEST_F(Update, WhatTheMenuLeavesSelected) {
       {"quit", 2, 0, [](Update& u) { u.Choose("Quit - back to main menu"); }, 0, ""},
       {"cancelled", 2, 0, [](Update& u) { u.Key(key::Esc); }, 0, ""},
       {"edit without a selection", 0, 0, [&](Update& u) { u.Choose(edit); }, 0, none},
-      {"edit of a typed number", -1, 0, [&](Update& u) { u.Choose(edit); }, 0, none},
+      {"edit of a typed number", kSelectedTypedNumber, 0, [&](Update& u) { u.Choose(edit); }, 0,
+       none},
       {"edit, then QUIT", 2, 0, [&](Update& u) { u.Choose(edit).Key(key::Esc).Word("QUIT"); }, 0,
        ""},
-      {"delete without a selection", -1, 0, [&](Update& u) { u.Choose(del); }, -1, none},
+      {"delete without a selection", kSelectedTypedNumber, 0, [&](Update& u) { u.Choose(del); },
+       kSelectedTypedNumber, none},
       {"delete cancelled", 2, 0,
        [&](Update& u) {
          u.Choose(del);

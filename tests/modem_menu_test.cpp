@@ -49,7 +49,7 @@ TEST_F(ModemMenu, ATypedNumberIsDialedAndBecomesTheSelection) {
   os.Type("  555 0199 ").Key(key::Enter);
   Run({"/STANDALONE", "PHONE"});
   EXPECT_EQ(modem.lines.back(), "ATDP555 0199");
-  EXPECT_EQ(p.dir.SelectedEntry, -1);
+  EXPECT_EQ(p.dir.SelectedEntry, kSelectedTypedNumber);
   EXPECT_EQ(os.Text(12, 40, 27), "Name:  Number from Keyboard");
   EXPECT_EQ(os.Text(16, 40, 15), "Phone: 555 0199");
   EXPECT_EQ(os.Text(13, 40, 8), "Addr:   ");

@@ -12,29 +12,27 @@ namespace {
 struct SplitCase {
   std::string text, pathBefore;
   std::string name, path;
-  int16_t flag;
+  bool cut;  // a path or an extension was cut off
 };
 
 TEST(SplitFileName, CutsPathNameAndExtension) {
   const SplitCase cases[] = {
-      {"c:\\lists\\friends.dir", "", "FRIENDS", "C:\\LISTS\\", -1},
-      {"FRIENDS", "D:\\OLD\\", "FRIENDS", "D:\\OLD\\", 0},  // no path: the old one stays
-      {" PHONE.DIR", "", "PHONE", "", -1},                  // a list entry: blank and extension
-      {"C:\\MY.DIR\\PHONE", "", "MY", "C:\\", -1},          // the dot ends the whole text
-      {"D:PHONE", "", "PHONE", "D:", -1},
-      {"~/lists/work", "", "WORK", "~/LISTS/", -1},
-      {"/home/ann/Phone", "", "PHONE", "/HOME/ANN/", -1},
-      {"mixed\\sep/name", "", "NAME", "MIXED\\SEP/", -1},
-      {"", "C:\\", "", "C:\\", 0},
+      {"c:\\lists\\friends.dir", "", "FRIENDS", "C:\\LISTS\\", true},
+      {"FRIENDS", "D:\\OLD\\", "FRIENDS", "D:\\OLD\\", false},  // no path: the old one stays
+      {" PHONE.DIR", "", "PHONE", "", true},                    // a list entry: blank and extension
+      {"C:\\MY.DIR\\PHONE", "", "MY", "C:\\", true},            // the dot ends the whole text
+      {"D:PHONE", "", "PHONE", "D:", true},
+      {"~/lists/work", "", "WORK", "~/LISTS/", true},
+      {"/home/ann/Phone", "", "PHONE", "/HOME/ANN/", true},
+      {"mixed\\sep/name", "", "NAME", "MIXED\\SEP/", true},
+      {"", "C:\\", "", "C:\\", false},
   };
   for (const SplitCase& c : cases) {
     SCOPED_TRACE(c.text);
     std::string text = c.text, path = c.pathBefore;
-    int16_t flag = 0;
-    SplitFileName(text, path, flag);
+    EXPECT_EQ(SplitFileName(text, path), c.cut);
     EXPECT_EQ(text, c.name);
     EXPECT_EQ(path, c.path);
-    EXPECT_EQ(flag, c.flag);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "printing/printlog.h"
 #include "tests/print_test_fixture.h"
 #include "tests/ui_fixture.h"
+#include "ui/clock.h"
 
 namespace korva {
 namespace {
@@ -69,6 +70,16 @@ TEST(DateKey, GivesYearMonthDayForBothForms) {
   EXPECT_LT(DateKey("12-31-1990"), DateKey("01-01-1991"));
 }
 
+TEST(ValidateDate, TakesEightDigitDatesFrom1990AndNoText) {
+  const std::pair<const char*, bool> cases[] = {
+      {"", true},           {"01011990", true},  {"12319000", true},  {"02291991", true},
+      {"12311989", false},  {"01019001", false}, {"13011991", false}, {"00011991", false},
+      {"02301991", false},  {"01321991", false}, {"01001991", false}, {"0101199", false},
+      {"010119910", false}, {"01-01-91", false},
+  };
+  for (const auto& [text, acceptable] : cases) EXPECT_EQ(ValidateDate(text), acceptable) << text;
+}
+
 TEST_F(LogListing, ARangeListsItsCallsWithTheirNotesOnThePrinter) {
   struct Case {
     std::string from, to;
@@ -121,9 +132,8 @@ TEST_F(LogListing, ListsTheCallsTheCallTimerLogged) {
   CallNotes notes;
   notes.lines[0] = "first";
   for (const char* date : {"01-02-1991", "02-03-1991"}) {
-    std::string number = "A555-0101";
-    ASSERT_TRUE(
-        WriteCallLog(writer.ui, "", date, "09:15:00", "00:02:30", "Adams, jo", number, notes, 2));
+    LogEntry entry{date, "09:15:00", "00:02:30", "Adams, jo", "A555-0101"};
+    ASSERT_TRUE(WriteCallLog(writer.ui, "", entry, notes, 2));
   }
   OpenPrintMenu();
   os.Keys({'L', key::Enter, 'O', key::Enter});

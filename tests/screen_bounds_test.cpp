@@ -60,7 +60,14 @@ TEST_F(ScreenBounds, AWindowAskedForPastAnEdgeIsCutToTheScreen) {
   };
   for (const auto& c : cases) {
     SetUp();
-    MakeWindow(ui, c.top, c.left, c.bottom, c.right, 1, 15, 1, 1, 0, "TITLE");
+    MakeWindow(ui, {.top = c.top,
+                    .left = c.left,
+                    .bottom = c.bottom,
+                    .right = c.right,
+                    .fore = 15,
+                    .back = 1,
+                    .explode = true,
+                    .title = "TITLE"});
     const Changed got = ChangedCells(os.screen.image);
     EXPECT_TRUE(got.solid) << c.left << "-" << c.right;
     EXPECT_EQ(std::vector<int>({got.top, got.left, got.bottom, got.right}),
@@ -82,11 +89,9 @@ TEST_F(ScreenBounds, AListTooWideOrTooLowForItsPlaceMovesOntoTheScreen) {
   };
   for (const auto& c : cases) {
     SetUp();
-    std::string title = "T", position = c.position;
     const std::vector<std::string> items(12, std::string(static_cast<size_t>(c.itemLength), 'x'));
-    int16_t rows = static_cast<int16_t>(c.rows), shadow = 0, selected = 1, clockRow = 0;
     os.Key(key::Down).Key(key::Esc);
-    PopList(ui, title, rows, 12, items, 15, 1, 15, 1, position, shadow, selected, clockRow, 0);
+    PopList(ui, items, {.title = "T", .rows = c.rows, .position = c.position});
     os.ExpectScriptUsed();
     const Changed got = ChangedCells(os.screen.image);
     EXPECT_TRUE(got.solid) << c.position;

@@ -11,13 +11,12 @@ namespace {
 class PopDirTest : public UiTest {
  protected:
   TempDir dir;
-  std::string position = "8:38";  // title row 9, items from row 11, column 38
-  int16_t shadow = 1, attributes = 0, clockRow = 3, status = 99;
-  std::string result = "stale";
+  FileChoice files{.found = 99, .chosen = "stale"};
 
   void SetUp() override { os.workDir = dir.path(); }
   void Run(const std::string& pattern) {
-    PopDir(ui, pattern, 10, 15, 1, 15, 1, position, shadow, attributes, result, clockRow, status);
+    // Title row 9, items from row 11, column 38.
+    files = PopDir(ui, {.pattern = pattern, .position = "8:38", .shadow = true, .clockRow = 3});
     os.ExpectScriptUsed();
   }
   std::vector<std::string> ItemRows(int n) const {
@@ -37,8 +36,7 @@ TEST_F(PopDirTest, ListsTheMatchingFilesUnderThePattern) {
   std::vector<std::string> shown;
   os.Then([&] { shown = ItemRows(3); }).Key(key::Down).Key(key::Enter);
   Run("*.DIR");
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(attributes, 3);
+  EXPECT_EQ(files.found, 3);
   EXPECT_EQ(os.Text(9, 38, 10), "  *.DIR   ");              // the title row
   EXPECT_EQ(os.Text(14, 38, 10), std::string(10, '\xCD'));  // the frame: three rows only
   std::vector<std::string> sorted = shown;
@@ -46,8 +44,8 @@ TEST_F(PopDirTest, ListsTheMatchingFilesUnderThePattern) {
   EXPECT_EQ(sorted, (std::vector<std::string>{" B.DIR    ", " PHONE.DIR", " WORK.DIR "}));
   std::string second = shown[1];
   second.erase(second.find_last_not_of(' ') + 1);
-  EXPECT_EQ(result, second);
-  EXPECT_EQ(position, "08:038");
+  EXPECT_EQ(files.chosen, second);
+  EXPECT_EQ(files.position, "08:038");
 }
 
 TEST_F(PopDirTest, EscChoosesNothing) {
@@ -56,17 +54,15 @@ TEST_F(PopDirTest, EscChoosesNothing) {
   dir.Write("C.DIR", "");
   os.Key(key::Esc);
   Run("*.DIR");
-  EXPECT_EQ(result, "");
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(attributes, 3);
+  EXPECT_EQ(files.chosen, "");
+  EXPECT_EQ(files.found, 3);
 }
 
 TEST_F(PopDirTest, NoMatchShowsNothing) {
   dir.Write("NOTES.TXT", "");
   Run("*.DIR");
-  EXPECT_EQ(status, -2);
-  EXPECT_EQ(attributes, 0);
-  EXPECT_EQ(result, "");
+  EXPECT_EQ(files.found, 0);
+  EXPECT_EQ(files.chosen, "");
   EXPECT_EQ(trap.ErrCode, 0);
   EXPECT_EQ(os.Row(9), std::string(80, ' '));
 }
@@ -84,9 +80,8 @@ TEST_F(PopDirTest, FailedSearchesReachTheErrorTrap) {
     trap.ErrCode = 0;
     Run(c.pattern);
     EXPECT_EQ(trap.ErrCode, c.error) << c.what;
-    EXPECT_EQ(status, -2) << c.what;
-    EXPECT_EQ(attributes, 0) << c.what;
-    EXPECT_EQ(result, "") << c.what;
+    EXPECT_EQ(files.found, 0) << c.what;
+    EXPECT_EQ(files.chosen, "") << c.what;
   }
 }
 
@@ -94,8 +89,8 @@ TEST_F(PopDirTest, PathInThePattern) {
   dir.Write("LISTS/FRIENDS.DIR", "");
   os.Key(key::Enter);
   Run("lists\\*.DIR");
-  EXPECT_EQ(result, " FRIENDS.DIR");
-  EXPECT_EQ(attributes, 1);
+  EXPECT_EQ(files.chosen, " FRIENDS.DIR");
+  EXPECT_EQ(files.found, 1);
 }
 
 }  // namespace

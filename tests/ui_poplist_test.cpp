@@ -27,13 +27,27 @@ class PopListTest : public UiTest {
   int16_t rows = 10;
   std::vector<std::string> items = Numbered(13);
   std::string position = "7:2";  // title row 8, separator 9, items from row 10, column 2
-  int16_t shadow = 0, selected = 1, clockRow = 0;
+  bool shadow = false;
+  int16_t selected = 1, clockRow = 0;
   int32_t blankAfter = 0;
 
+  // Shows the list with the options above and takes back what it gives back.
   int16_t Run() {
-    PopList(ui, title, rows, static_cast<int16_t>(items.size()), items, 15, 1, 15, 1, position,
-            shadow, selected, clockRow, blankAfter);
+    const ListChoice choice = PopList(ui, items,
+                                      {.title = title,
+                                       .rows = rows,
+                                       .position = position,
+                                       .shadow = shadow,
+                                       .selected = selected,
+                                       .clockRow = clockRow,
+                                       .blankAfter = blankAfter});
     os.ExpectScriptUsed();
+    title = choice.title;
+    rows = choice.rows;
+    position = choice.position;
+    shadow = choice.shadow;
+    selected = choice.item;
+    clockRow = choice.clockRow;
     return selected;
   }
   int Beeps() const {
@@ -401,10 +415,10 @@ TEST_F(PopListTest, NegativeBlankingTimeNeverBlanks) {
 }
 
 TEST_F(PopListTest, ShadowWithoutRoomIsWrittenBack) {
-  shadow = 1;
+  shadow = true;
   os.Key(key::Esc);
   Run();  // left column 2: no room
-  EXPECT_EQ(shadow, 0);
+  EXPECT_FALSE(shadow);
 }
 
 TEST_F(PopListTest, NothingToChooseFrom) {
@@ -412,13 +426,6 @@ TEST_F(PopListTest, NothingToChooseFrom) {
   selected = 3;
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(os.Row(10), std::string(80, ' '));
-}
-
-TEST_F(PopListTest, ACountBeyondTheItemsIsCut) {
-  const std::vector<std::string> two = {"ONE", "TWO"};
-  os.Keys({key::End, key::Enter});
-  PopList(ui, title, rows, 40, two, 15, 1, 15, 1, position, shadow, selected, clockRow, blankAfter);
-  EXPECT_EQ(selected, 2);
 }
 
 TEST_F(PopListTest, AWideListIsCutToTheScreen) {

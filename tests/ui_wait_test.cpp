@@ -18,11 +18,7 @@ class WaitTest : public UiTest {
 TEST_F(WaitTest, OutOfRangePausesLastOneSecond) {
   for (float asked : {0.0f, -5.0f, 86400.0f, std::numeric_limits<float>::quiet_NaN()}) {
     os.SetClock(12, 23, 2026, 3600);
-    float seconds = asked;
-    int16_t interrupted = 5;
-    WaitOrEscape(ui, seconds, interrupted);
-    EXPECT_EQ(seconds, 1.0f) << asked;
-    EXPECT_EQ(interrupted, 0);
+    EXPECT_FALSE(WaitOrEscape(ui, asked));
     EXPECT_NEAR(os.Now(), 1.0, 0.05) << asked;
   }
 }
@@ -48,10 +44,7 @@ TEST_F(WaitTest, OnlyEscOrTheRightButtonCutAPauseShort) {
   for (const auto& c : cases) {
     os.SetClock(12, 23, 2026, 3600);
     c.script();
-    float seconds = 4;
-    int16_t interrupted = 0;
-    WaitOrEscape(ui, seconds, interrupted);
-    EXPECT_EQ(interrupted, c.interrupted ? -1 : 0) << c.what;
+    EXPECT_EQ(WaitOrEscape(ui, 4), c.interrupted) << c.what;
     EXPECT_NEAR(os.Now(), c.interrupted ? 1.0 : 4.0, 0.05) << c.what;
     EXPECT_TRUE(os.keys.empty()) << c.what;  // a key is taken, not left for later
   }
@@ -69,9 +62,7 @@ TEST_F(WaitTest, PollKeyOrButton) {
   for (const auto& c : cases) {
     os.keys.assign(c.keys.begin(), c.keys.end());
     Pending({}, c.left, c.right);
-    int16_t code = 99;
-    PollKeyOrButton(ui, code);
-    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(PollKeyOrButton(ui), c.code);
     EXPECT_TRUE(os.keys.empty());
   }
 }
@@ -88,9 +79,7 @@ TEST_F(WaitTest, WaitKeyOrButton) {
   };
   for (const auto& c : cases) {
     c.script();
-    KeyCode code = 0;
-    WaitKeyOrButton(ui, code);
-    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(WaitKeyOrButton(ui), c.code);
     EXPECT_TRUE(os.ScriptDone());
   }
 }

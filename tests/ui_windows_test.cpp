@@ -55,40 +55,46 @@ TEST_F(WriteAtTest, SaveAndRestoreCopyTheWholeScreen) {
 class MakeWindowTest : public UiTest {
  protected:
   // The frame of a window with interior rows 5-7, columns 10-19.
-  void Draw(int16_t& style, int16_t explode = 0, const std::string& title = "") {
-    int16_t shadow = 0;
-    MakeWindow(ui, 5, 10, 7, 19, style, 15, 1, explode, shadow, title);
+  WindowDrawn Draw(FrameStyle style, const std::string& title = "") {
+    return MakeWindow(ui, {.top = 5,
+                           .left = 10,
+                           .bottom = 7,
+                           .right = 19,
+                           .style = style,
+                           .fore = 15,
+                           .back = 1,
+                           .title = title});
   }
   std::string Frame(int row) const { return os.Text(row, 9, 12); }
 };
 
 TEST_F(MakeWindowTest, EachStyleDrawsItsFrame) {
   const struct {
-    int16_t style;
+    FrameStyle style;
     const char* picture;
   } cases[] = {
-      {1, R"(
+      {FrameStyle::Single, R"(
 ┌──────────┐
 │          │
 │          │
 │          │
 └──────────┘
 )"},
-      {2, R"(
+      {FrameStyle::Double, R"(
 ╔══════════╗
 ║          ║
 ║          ║
 ║          ║
 ╚══════════╝
 )"},
-      {3, R"(
+      {FrameStyle::DoubleVertical, R"(
 ╓──────────╖
 ║          ║
 ║          ║
 ║          ║
 ╙──────────╜
 )"},
-      {4, R"(
+      {FrameStyle::DoubleHorizontal, R"(
 ╒══════════╕
 │          │
 │          │
@@ -97,23 +103,21 @@ TEST_F(MakeWindowTest, EachStyleDrawsItsFrame) {
 )"},
   };
   for (const auto& c : cases) {
-    int16_t style = c.style;
-    Draw(style);
+    const WindowDrawn drawn = Draw(c.style);
     EXPECT_EQ(os.Picture(4, 9, 5, 12), c.picture);
     for (int row = 4; row <= 8; ++row) {
       for (int col = 9; col <= 20; ++col) EXPECT_EQ(os.Attr(row, col), 0x1F);
     }
     EXPECT_EQ(os.Attr(3, 9), 7);  // nothing outside the frame
     EXPECT_EQ(os.Attr(5, 21), 7);
-    EXPECT_EQ(style, c.style);
+    EXPECT_EQ(drawn.style, c.style);
   }
 }
 
 TEST_F(MakeWindowTest, StyleOutOfRangeIsFramelessAndWrittenBack) {
-  for (int16_t bad : {int16_t{7}, int16_t{-1}}) {
-    int16_t style = bad;
-    Draw(style);
-    EXPECT_EQ(style, 0);
+  for (int bad : {7, -1}) {
+    const WindowDrawn drawn = Draw(static_cast<FrameStyle>(bad));
+    EXPECT_EQ(drawn.style, FrameStyle::None);
     for (int row = 4; row <= 8; ++row) EXPECT_EQ(Frame(row), std::string(12, ' '));
     EXPECT_EQ(os.Attr(4, 9), 0x1F);
   }
@@ -121,56 +125,64 @@ TEST_F(MakeWindowTest, StyleOutOfRangeIsFramelessAndWrittenBack) {
 
 TEST_F(MakeWindowTest, TitleIsShownOnlyWhenItFitsWhole) {
   // Interior width 10: the top line is 12 characters, a title of 7 fits.
-  int16_t style = 1;
-  Draw(style, 0, "1234567");
+  Draw(FrameStyle::Single, "1234567");
   EXPECT_EQ(os.Glyphs(4, 9, 12), "┌[1234567]─┐");
-  Draw(style, 0, "12345678");
+  Draw(FrameStyle::Single, "12345678");
   EXPECT_EQ(os.Glyphs(4, 9, 12), "┌──────────┐");
 }
 
 TEST_F(MakeWindowTest, TitlePositionOfAThirtyColumnWindow) {
-  int16_t style = 2, explode = 0, shadow = 0;
-  MakeWindow(ui, 5, 10, 6, 39, style, 15, 1, explode, shadow, "Notes");
+  MakeWindow(ui, {.top = 5,
+                  .left = 10,
+                  .bottom = 6,
+                  .right = 39,
+                  .style = FrameStyle::Double,
+                  .fore = 15,
+                  .back = 1,
+                  .title = "Notes"});
   EXPECT_EQ(os.Text(4, 9 + 12, 7), "[Notes]");  // from position 13 of the top line
 }
 
-TEST_F(MakeWindowTest, ExplodingEndsWithTheSameWindowAndHandsBackZero) {
-  int16_t style = 2, explode = 1, shadow = 0;
+TEST_F(MakeWindowTest, ExplodingEndsWithTheSameWindow) {
+  WindowOptions window{.top = 5,
+                       .left = 10,
+                       .bottom = 9,
+                       .right = 40,
+                       .style = FrameStyle::Double,
+                       .fore = 15,
+                       .back = 1,
+                       .explode = true,
+                       .title = "T"};
   WriteAt(ui, std::string(80, '#'), 6, 1, 0x47);
   const ScreenImage start = os.screen.image;
-  MakeWindow(ui, 5, 10, 9, 40, style, 15, 1, explode, shadow, "T");
-  EXPECT_EQ(explode, 0);
+  MakeWindow(ui, window);
   const ScreenImage exploded = os.screen.image;
   os.screen.image = start;
-  int16_t noExplode = 0;
-  MakeWindow(ui, 5, 10, 9, 40, style, 15, 1, noExplode, shadow, "T");
+  window.explode = false;
+  MakeWindow(ui, window);
   EXPECT_EQ(exploded, os.screen.image);
 }
 
 TEST_F(MakeWindowTest, ExplodingASingleCellDrawsItsFrame) {
-  int16_t style = 1, explode = 1, shadow = 0;
-  MakeWindow(ui, 12, 40, 12, 40, style, 15, 1, explode, shadow, "");
+  MakeWindow(ui, {.top = 12, .left = 40, .bottom = 12, .right = 40, .explode = true});
   EXPECT_EQ(os.Picture(11, 39, 3, 3), R"(
 ┌─┐
 │ │
 └─┘
 )");
-  EXPECT_EQ(explode, 0);
 }
 
 TEST_F(MakeWindowTest, ExplodingAnInvertedRectangleStillReturns) {
-  int16_t style = 1, explode = 1, shadow = 0;
-  MakeWindow(ui, 12, 40, 10, 30, style, 15, 1, explode, shadow, "");
-  EXPECT_EQ(explode, 0);
+  MakeWindow(ui, {.top = 12, .left = 40, .bottom = 10, .right = 30, .explode = true});
 }
 
 TEST_F(MakeWindowTest, ShadowFallsTwoColumnsLeftAndOneRowBelow) {
   WriteAt(ui, std::string(80, 'x'), 12, 1, 0x4E);
   WriteAt(ui, std::string(80, 'y'), 16, 1, 0x4E);
   WriteAt(ui, std::string(80, 'z'), 9, 1, 0x4E);
-  int16_t style = 1, explode = 0, shadow = 1;
-  MakeWindow(ui, 10, 4, 14, 20, style, 15, 1, explode, shadow, "");
-  EXPECT_EQ(shadow, 1);
+  const WindowDrawn drawn = MakeWindow(
+      ui, {.top = 10, .left = 4, .bottom = 14, .right = 20, .fore = 15, .back = 1, .shadow = true});
+  EXPECT_TRUE(drawn.shadow);
   for (int row = 10; row <= 15; ++row) {
     EXPECT_EQ(os.Attr(row, 1), 7) << row;
     EXPECT_EQ(os.Attr(row, 2), 7) << row;
@@ -185,16 +197,15 @@ TEST_F(MakeWindowTest, ShadowFallsTwoColumnsLeftAndOneRowBelow) {
 
 TEST_F(MakeWindowTest, NoRoomForAShadowWritesZeroBack) {
   WriteAt(ui, std::string(80, 'x'), 12, 1, 0x4E);
-  int16_t style = 1, explode = 0, shadow = 1;
-  MakeWindow(ui, 10, 3, 14, 20, style, 15, 1, explode, shadow, "");
-  EXPECT_EQ(shadow, 0);
+  const WindowDrawn drawn = MakeWindow(
+      ui, {.top = 10, .left = 3, .bottom = 14, .right = 20, .fore = 15, .back = 1, .shadow = true});
+  EXPECT_FALSE(drawn.shadow);
   EXPECT_EQ(os.Attr(12, 1), 0x4E);
 }
 
 TEST_F(MakeWindowTest, BlinkingFrameColour) {
   // 128 + 12 as the foreground: blinking light red on blue.
-  int16_t style = 1, explode = 0, shadow = 0;
-  MakeWindow(ui, 10, 10, 10, 20, style, 140, 1, explode, shadow, "");
+  MakeWindow(ui, {.top = 10, .left = 10, .bottom = 10, .right = 20, .fore = 140, .back = 1});
   EXPECT_EQ(os.Attr(9, 9), 156);
 }
 

@@ -43,17 +43,12 @@ std::string TwoDigits(double value) {
   return digits;
 }
 
-void ValidateDate(const std::string& text, float& result) {
-  result = -1;
-  if (text.empty()) return;
-  if (text.size() != 8) {
-    result = 0;
-    return;
-  }
+bool ValidateDate(const std::string& text) {
+  if (text.empty()) return true;
+  if (text.size() != 8) return false;
   const std::string month = text.substr(0, 2), day = text.substr(2, 2), year = text.substr(4, 4);
-  const bool ok = month >= "01" && month <= "12" && !(month == "02" && day > "29") && day >= "01" &&
-                  day <= "31" && year >= "1990" && year <= "9000";
-  if (!ok) result = 0;
+  return month >= "01" && month <= "12" && !(month == "02" && day > "29") && day >= "01" &&
+         day <= "31" && year >= "1990" && year <= "9000";
 }
 
 void ShowClock(Ui& ui, int row) {

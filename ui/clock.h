@@ -14,8 +14,9 @@ std::string DateText(const std::string& date);
 std::string TimeText(const std::string& time);
 // Decimal digits of a whole number, at least two: 7 gives "07".
 std::string TwoDigits(double value);
-// -1 when the text is an acceptable "MMDDYYYY" date (or empty), 0 when not.
-void ValidateDate(const std::string& text, float& result);
+// True for an acceptable "MMDDYYYY" date, a year from 1990 to 9000, and for
+// an empty text.
+bool ValidateDate(const std::string& text);
 // Prints the time at `row`, column 68, in black on white, when it has changed
 // since it was printed last; the colours stay set.
 void ShowClock(Ui& ui, int row);

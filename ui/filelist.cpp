@@ -30,32 +30,37 @@ void FindMatchingFiles(Ui& ui, const std::string& pattern, std::vector<std::stri
 
 }  // namespace
 
-void PopDir(Ui& ui, const std::string& pattern, int rows, int fore, int back, int titleFore,
-            int titleBack, std::string& position, int16_t& shadow, int16_t& attributes,
-            std::string& result, int16_t& clockRow, int16_t& status) {
-  status = 0;
+FileChoice PopDir(Ui& ui, const FileListOptions& options) {
+  FileChoice choice{
+      .position = options.position,
+      .shadow = options.shadow,
+      .clockRow = static_cast<int16_t>(options.clockRow),
+  };
   std::vector<std::string> names;
   int count = 0;
-  FindMatchingFiles(ui, pattern, names, count);
-  if (count <= 0) {
-    attributes = 0;
-    result.clear();
-    status = -2;
-    return;
-  }
-  attributes = static_cast<int16_t>(count);
+  FindMatchingFiles(ui, options.pattern, names, count);
+  if (count <= 0) return choice;
+  choice.found = static_cast<int16_t>(count);
 
   std::vector<std::string> list;
   list.reserve(names.size());
   for (const std::string& name : names) list.push_back(" " + name);
 
-  std::string title = pattern;
-  int16_t shownRows = static_cast<int16_t>(std::clamp(rows, 1, static_cast<int>(INT16_MAX)));
-  int16_t selected = 1;
-  PopList(ui, title, shownRows, static_cast<int16_t>(count), list, fore, back, titleFore, titleBack,
-          position, shadow, selected, clockRow, 0);
-  result.clear();
-  if (selected != 0) result = list[static_cast<size_t>(selected - 1)];
+  const ListChoice chosen = PopList(ui, list,
+                                    {.title = options.pattern,
+                                     .rows = std::max(options.rows, 1),
+                                     .fore = options.fore,
+                                     .back = options.back,
+                                     .titleFore = options.titleFore,
+                                     .titleBack = options.titleBack,
+                                     .position = options.position,
+                                     .shadow = options.shadow,
+                                     .clockRow = options.clockRow});
+  if (chosen.item != 0) choice.chosen = list[static_cast<size_t>(chosen.item - 1)];
+  choice.position = chosen.position;
+  choice.shadow = chosen.shadow;
+  choice.clockRow = chosen.clockRow;
+  return choice;
 }
 
 }  // namespace korva

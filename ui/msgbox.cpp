@@ -18,7 +18,14 @@ void PressAnyKeyBox(Ui& ui, const std::string& text, float seconds) {
   const int right = left + length + 1;
   ErrorBeep(ui);
   const Palette& p = ui.palette;
-  MakeWindow(ui, 13, left, 13, right, 1, p.BoxBack, p.WindowBack, 1, 1, "");
+  MakeWindow(ui, {.top = 13,
+                  .left = left,
+                  .bottom = 13,
+                  .right = right,
+                  .fore = p.BoxBack,
+                  .back = p.WindowBack,
+                  .explode = true,
+                  .shadow = true});
   Locate(ui, 13, left + 1);
   SetColour(ui, p.WindowFore, p.WindowBack);
   Print(ui, shown);
@@ -27,8 +34,7 @@ void PressAnyKeyBox(Ui& ui, const std::string& text, float seconds) {
     return;
   }
   ShowMessage(ui, "Press any key to continue");
-  KeyCode ignored = 0;
-  WaitKeyOrButton(ui, ignored);
+  WaitKeyOrButton(ui);
 }
 
 }  // namespace korva

@@ -38,8 +38,8 @@ struct List {
   int topItem = 1, bottomItem = 1;
   int previous = 1, highlightRow = 0;
   int drawnTop = 0;  // first item of the page on the screen, 0 before the first pass
-  int16_t& selected;
-  int16_t& clockRow;
+  int16_t selected = 1;
+  int16_t clockRow = 0;
   int32_t blankAfter = 0;
   double idleStart = 0;
   std::optional<std::pair<int, int>> clickCell{};
@@ -491,10 +491,16 @@ void PlaceList(List& l, std::string& position) {
 }
 
 // The frame, the title centred in the list's width, and the separator below it.
-void DrawFrame(List& l, std::string& title, int fore, int back, int titleAttr, int16_t& shadow) {
+bool DrawFrame(List& l, std::string& title, const PopListOptions& o) {
   Ui& ui = l.ui;
-  int16_t style = 4, explode = 0;
-  MakeWindow(ui, l.top, l.left, l.bottom, l.right, style, fore, back, explode, shadow, "");
+  const WindowDrawn drawn = MakeWindow(ui, {.top = l.top,
+                                            .left = l.left,
+                                            .bottom = l.bottom,
+                                            .right = l.right,
+                                            .style = FrameStyle::DoubleHorizontal,
+                                            .fore = o.fore,
+                                            .back = o.back,
+                                            .shadow = o.shadow});
   const int t = static_cast<int>(title.size());
   if (t != l.width) {
     std::string centred(static_cast<size_t>(l.width), ' ');
@@ -502,9 +508,11 @@ void DrawFrame(List& l, std::string& title, int fore, int back, int titleAttr, i
     centred.replace(static_cast<size_t>(std::max(at, 0)), static_cast<size_t>(t), title);
     title = centred;
   }
-  WriteAt(ui, title, l.top, l.left, titleAttr);
+  WriteAt(ui, title, l.top, l.left,
+          AttributeOf(o.titleFore.value_or(o.fore), o.titleBack.value_or(o.back)));
   WriteAt(ui, std::string(static_cast<size_t>(l.width), static_cast<char>(kDoubleLine)), l.top + 1,
           l.left, l.normalAttr);
+  return drawn.shadow;
 }
 
 // The first page, then the wanted item (the first when out of range).
@@ -525,29 +533,29 @@ ListItems::ListItems(std::span<const std::string> texts)
         return std::string_view(static_cast<const std::string*>(source)[item]);
       }) {}
 
-void PopList(Ui& ui, std::string& title, int16_t& rows, int16_t count, const ListItems& items,
-             int fore, int back, int titleFore, int titleBack, std::string& position,
-             int16_t& shadow, int16_t& selected, int16_t& clockRow, int32_t blankAfter) {
-  List l{.ui = ui, .items = items, .selected = selected, .clockRow = clockRow};
-  l.count = std::min<int>(count, static_cast<int>(items.size()));
-  if (l.count < 1) {  // nothing to choose from
-    selected = 0;
-    return;
-  }
+ListChoice PopList(Ui& ui, const ListItems& items, const PopListOptions& options) {
+  ListChoice choice{.title = options.title,
+                    .rows = static_cast<int16_t>(std::clamp<int>(options.rows, 0, INT16_MAX)),
+                    .position = options.position,
+                    .shadow = options.shadow,
+                    .clockRow = static_cast<int16_t>(options.clockRow)};
+  List l{.ui = ui, .items = items, .clockRow = choice.clockRow};
+  l.count = static_cast<int>(std::min<size_t>(items.size(), INT16_MAX));
+  if (l.count < 1) return choice;  // nothing to choose from
   // A negative time-out (a damaged settings file) never blanks.
-  l.blankAfter = std::max<int32_t>(blankAfter, 0);
+  l.blankAfter = std::max<int32_t>(options.blankAfter, 0);
   if (l.blankAfter != 0) l.blankImage.emplace();
   l.idleStart = Now(l);
-  if (rows > l.count) rows = static_cast<int16_t>(l.count);
-  l.rows = std::max<int>(rows, 1);
+  if (choice.rows > l.count) choice.rows = static_cast<int16_t>(l.count);
+  l.rows = std::max<int>(choice.rows, 1);
 
   OpenMouse(ui);
-  MeasureList(l, title);
-  PlaceList(l, position);
-  l.normalAttr = AttributeOf(fore, back);
-  l.highlightAttr = AttributeOf(back, fore);
-  DrawFrame(l, title, fore, back, AttributeOf(titleFore, titleBack), shadow);
-  ShowFirstPage(l, selected);
+  MeasureList(l, choice.title);
+  PlaceList(l, choice.position);
+  l.normalAttr = AttributeOf(options.fore, options.back);
+  l.highlightAttr = AttributeOf(options.back, options.fore);
+  choice.shadow = DrawFrame(l, choice.title, options);
+  ShowFirstPage(l, options.selected);
   l.idleStart = Now(l);
 
   bool done = false;
@@ -556,6 +564,9 @@ void PopList(Ui& ui, std::string& title, int16_t& rows, int16_t count, const Lis
     l.idleStart = Now(l);
   }
   MouseHide(ui);
+  choice.item = l.selected;
+  choice.clockRow = l.clockRow;
+  return choice;
 }
 
 }  // namespace korva

@@ -5,6 +5,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,15 +38,33 @@ class ListItems {
   TextOf text_;
 };
 
-// Shows `items` (items.at(k - 1) is item k, k = 1..count) and waits for a choice.
-// In: `selected` is the item to highlight first. Out: the chosen item, 0 when
-// cancelled (Esc, the right button, a click beside the frame). Written back: the
-// title centred and padded to the list width, rows cut to count, a position
-// "row:col" in its normalised form, shadow 0 when there is no room, clockRow
-// clamped to 1-25. blankAfter: seconds without input after which the screen is
-// blanked (0 never).
-void PopList(Ui& ui, std::string& title, int16_t& rows, int16_t count, const ListItems& items,
-             int fore, int back, int titleFore, int titleBack, std::string& position,
-             int16_t& shadow, int16_t& selected, int16_t& clockRow, int32_t blankAfter);
+struct PopListOptions {
+  std::string title{};
+  int rows = INT16_MAX;     // item rows shown at once; at most the number of items
+  int fore = 15, back = 1;  // the frame, the separator and the items; the highlight the other way
+  std::optional<int> titleFore{}, titleBack{};  // the title row; by default as the items
+  // A quadrant digit 0-4 (0 the centre) the window is centred in, or "row:col":
+  // the row of the frame's top line and the first column inside the frame.
+  std::string position = "0";
+  bool shadow = false;
+  int selected = 1;        // the item highlighted first; outside 1..count the first
+  int clockRow = 0;        // the row of a running clock; 0 none
+  int32_t blankAfter = 0;  // seconds without input after which the screen is blanked; 0 never
+};
+
+// The choice, and the options as the list was shown with them.
+struct ListChoice {
+  int16_t item = 0;        // the chosen item; 0 when cancelled
+  std::string title{};     // centred and padded to the list width
+  int16_t rows = 0;        // at most the number of items
+  std::string position{};  // a "row:col" in its normalised form; a quadrant as given
+  bool shadow = false;     // false when there was no room for it
+  int16_t clockRow = 0;    // within 1-25, or 0
+};
+
+// Shows `items` (items.at(k - 1) is item k) and waits for a choice: Enter or
+// a click on the highlighted item chooses it; Esc, the right button or a click
+// beside the frame cancels. The list's window stays on the screen.
+ListChoice PopList(Ui& ui, const ListItems& items, const PopListOptions& options);
 
 }  // namespace korva

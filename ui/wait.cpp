@@ -108,14 +108,13 @@ void MouseSetRange(Ui& ui, int16_t minX, int16_t minY, int16_t maxX, int16_t max
   (void)ui, (void)minX, (void)minY, (void)maxX, (void)maxY;
 }
 
-void PollKeyOrButton(Ui& ui, int16_t& code) {
-  code = 0;
+KeyCode PollKeyOrButton(Ui& ui) {
   KeyCode k = InKey(ui);
   int16_t left = 0, right = 0;
   MousePresses(ui, left, right);
   if (left > 0) k = key::Enter;
   if (right > 0) k = key::Esc;
-  if (k > 0) code = k;
+  return k > 0 ? k : 0;
 }
 
 void WaitButtonsUp(Ui& ui) {
@@ -127,7 +126,7 @@ void WaitButtonsUp(Ui& ui) {
   }
 }
 
-void WaitKeyOrButton(Ui& ui, KeyCode& code) {
+KeyCode WaitKeyOrButton(Ui& ui) {
   KeyCode k = 0;
   int16_t left = 0, right = 0;
   for (;;) {
@@ -137,17 +136,12 @@ void WaitKeyOrButton(Ui& ui, KeyCode& code) {
     AwaitUser(ui);
   }
   WaitButtonsUp(ui);
-  if (right > 0) {
-    code = key::F10;
-  } else if (left > 0) {
-    code = key::Enter;
-  } else {
-    code = k;
-  }
+  if (right > 0) return key::F10;
+  if (left > 0) return key::Enter;
+  return k;
 }
 
-void WaitOrEscape(Ui& ui, float& seconds, int16_t& interrupted) {
-  interrupted = 0;
+bool WaitOrEscape(Ui& ui, float seconds) {
   // Written so that a pause length that is not a number is corrected too.
   if (!(seconds > 0 && seconds <= 86399)) seconds = 1;
   const double start = ui.os.TimeOfDay();
@@ -160,25 +154,14 @@ void WaitOrEscape(Ui& ui, float& seconds, int16_t& interrupted) {
   for (;;) {
     double t = ui.os.TimeOfDay();
     if (t < start) t += 86400;
-    if (t >= end) return;
+    if (t >= end) return false;
     left = right = 0;
     MousePresses(ui, left, right);
-    if (right > 0) {
-      interrupted = -1;
-      return;
-    }
+    if (right > 0) return true;
     KeyCode k = InKey(ui);
-    if (k == key::Esc) {
-      interrupted = -1;
-      return;
-    }
+    if (k == key::Esc) return true;
     if (k == 0) AwaitTime(ui, end - t);
   }
-}
-
-void WaitOrEscape(Ui& ui, float seconds) {
-  int16_t interrupted = 0;
-  WaitOrEscape(ui, seconds, interrupted);
 }
 
 }  // namespace korva

@@ -43,14 +43,13 @@ void MouseSetRange(Ui& ui, int16_t minX, int16_t minY, int16_t maxX, int16_t max
 
 // Does not wait: 0 for no key and for an extended key, Enter for a left press,
 // Esc for a right press (right wins), else the key's character code.
-void PollKeyOrButton(Ui& ui, int16_t& code);
+KeyCode PollKeyOrButton(Ui& ui);
 // Waits for a key or a press, then for the buttons to be let go: Enter for a
 // left press, F10 for a right press (right wins), else the key.
-void WaitKeyOrButton(Ui& ui, KeyCode& code);
+KeyCode WaitKeyOrButton(Ui& ui);
 void WaitButtonsUp(Ui& ui);
-// Waits `seconds` (corrected to 1 outside 0 < s <= 86399 and written back),
-// ended early by Esc or the right button, which set `interrupted` to -1.
-void WaitOrEscape(Ui& ui, float& seconds, int16_t& interrupted);
-void WaitOrEscape(Ui& ui, float seconds);
+// Waits `seconds` (1 outside 0 < s <= 86399); true when Esc or the right
+// button ended the wait early.
+bool WaitOrEscape(Ui& ui, float seconds);
 
 }  // namespace korva

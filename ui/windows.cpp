@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "ui/console.h"
 
@@ -15,11 +16,12 @@ namespace korva {
 
 namespace {
 
-struct FrameStyle {
+struct FrameLines {
   uint8_t topLeft, horizontal, topRight, vertical, bottomLeft, bottomRight;
 };
 
-constexpr FrameStyle kFrameStyles[5] = {
+// By FrameStyle.
+constexpr FrameLines kFrameLines[5] = {
     {' ', ' ', ' ', ' ', ' ', ' '},  // no frame
     {218, 196, 191, 179, 192, 217},  // single
     {201, 205, 187, 186, 200, 188},  // double
@@ -44,7 +46,7 @@ std::string Repeat(int count, uint8_t ch) {
 }
 
 // Draws the frame of the rectangle l..r, t..b; the interior is blanked.
-void DrawRectangle(Ui& ui, int t, int l, int b, int r, const FrameStyle& f, int attr,
+void DrawRectangle(Ui& ui, int t, int l, int b, int r, const FrameLines& f, int attr,
                    const std::string& title) {
   const int w = std::max(r - l + 1, 0);
   std::string top =
@@ -103,21 +105,24 @@ void RestoreScreen(Ui& ui, const ScreenImage& image) {
   ui.os.screen.image = image;
 }
 
-void MakeWindow(Ui& ui, int top, int left, int bottom, int right, int16_t& style, int fore,
-                int back, int16_t& explode, int16_t& shadow, const std::string& title) {
-  const int attr = AttributeOf(fore, back);
-  if (style < 0 || style > 4) style = 0;
+WindowDrawn MakeWindow(Ui& ui, const WindowOptions& o) {
+  const int attr = AttributeOf(o.fore, o.back);
+  WindowDrawn drawn{.style = o.style, .shadow = o.shadow};
+  const int style = static_cast<int>(o.style);
+  if (style < 0 || style >= static_cast<int>(std::size(kFrameLines))) {
+    drawn.style = FrameStyle::None;
+  }
   // The frame stands one cell outside the interior; a window asked for
   // partly off the screen is cut to what fits, so that no line of it runs on
   // into the next row.
-  left = std::max(left, 2);
-  right = std::min(right, kScreenCols - 1);
-  top = std::max(top, 2);
-  bottom = std::min(bottom, kScreenRows - 1);
-  const FrameStyle& frame = kFrameStyles[style];
+  const int left = std::max(o.left, 2);
+  const int right = std::min(o.right, kScreenCols - 1);
+  const int top = std::max(o.top, 2);
+  const int bottom = std::min(o.bottom, kScreenRows - 1);
+  const FrameLines& frame = kFrameLines[static_cast<size_t>(drawn.style)];
 
-  if (explode == 0) {
-    DrawRectangle(ui, top, left, bottom, right, frame, attr, title);
+  if (!o.explode) {
+    DrawRectangle(ui, top, left, bottom, right, frame, attr, o.title);
   } else {
     // Opens from the centre: each frame is drawn over the one before, three
     // columns and one row further out on each side, until it is the window.
@@ -129,30 +134,23 @@ void MakeWindow(Ui& ui, int top, int left, int bottom, int right, int16_t& style
       if (r < right) r = std::min(r + 3, right);
       if (top < t) t -= 1;
       if (b < bottom) b += 1;
-      DrawRectangle(ui, t, l, b, r, frame, attr, title);
+      DrawRectangle(ui, t, l, b, r, frame, attr, o.title);
       const bool whole = l == left && r == right && t == top && b == bottom;
       const bool grew = before[0] != l || before[1] != r || before[2] != t || before[3] != b;
       if (whole || !grew) break;  // an inverted rectangle can never grow into the window
     }
   }
 
-  if (shadow != 0) {
+  if (o.shadow) {
     const int s = left - 3;
     if (s < 1 || s > kScreenCols) {
-      shadow = 0;
+      drawn.shadow = false;
     } else {
       for (int row = top; row <= bottom + 1; ++row) Shade(ui, row, s, s + 1);
       Shade(ui, bottom + 2, s, right);
     }
   }
-  explode = 0;
-}
-
-void MakeWindow(Ui& ui, int top, int left, int bottom, int right, int style, int fore, int back,
-                int explode, int shadow, const std::string& title) {
-  int16_t s = static_cast<int16_t>(style), e = static_cast<int16_t>(explode),
-          sh = static_cast<int16_t>(shadow);
-  MakeWindow(ui, top, left, bottom, right, s, fore, back, e, sh, title);
+  return drawn;
 }
 
 void ShowMessage(Ui& ui, const std::string& text) {

@@ -20,16 +20,33 @@ void WriteAt(Ui& ui, const std::string& text, int row, int col, int attr);
 void SaveScreen(Ui& ui, ScreenImage& image);
 void RestoreScreen(Ui& ui, const ScreenImage& image);
 
-// Draws a window whose interior is rows top-bottom, columns left-right, with a
-// frame one cell outside it in `style` (0 none, 1 single, 2 double, 3 double
-// vertical, 4 double horizontal), cut to the screen where it would run past
-// an edge. Writes back: style 0 when out of range, explode 0, shadow 0 when
-// there is no room for it.
-void MakeWindow(Ui& ui, int top, int left, int bottom, int right, int16_t& style, int fore,
-                int back, int16_t& explode, int16_t& shadow, const std::string& title);
-// The same, for callers with nothing to have written back.
-void MakeWindow(Ui& ui, int top, int left, int bottom, int right, int style, int fore, int back,
-                int explode, int shadow, const std::string& title);
+// The frame of a window, one cell outside its interior.
+enum class FrameStyle {
+  None,              // blanks
+  Single,            // single lines
+  Double,            // double lines
+  DoubleVertical,    // double vertical, single horizontal lines
+  DoubleHorizontal,  // single vertical, double horizontal lines
+};
+
+struct WindowOptions {
+  int top = 2, left = 2, bottom = 2, right = 2;  // the interior, rows and columns
+  FrameStyle style = FrameStyle::Single;
+  int fore = 7, back = 0;  // the frame and the blanked interior
+  bool explode = false;    // opens from the centre outward
+  bool shadow = false;     // a shadow two columns left of the frame and one row below it
+  std::string title{};     // "[title]" in the top line, left out when it does not fit
+};
+
+// The frame and the shadow as the window was drawn.
+struct WindowDrawn {
+  FrameStyle style = FrameStyle::None;  // None for a style out of range
+  bool shadow = false;                  // false when there was no room for it
+};
+
+// Draws the window, cut to the screen where it would run past an edge. The
+// interior is blanked; the caller prints into it afterwards.
+WindowDrawn MakeWindow(Ui& ui, const WindowOptions& options);
 
 // Clears row 25 and shows `text` centred between two blinking markers; an
 // empty text only clears the row.

@@ -92,13 +92,10 @@ void MarkToday(Ui& ui) {
 
 }  // namespace
 
-bool CalendarDateUsable(int month, int64_t year, int16_t& calendarStatus) {
-  calendarStatus = kCalendarEnter;
-  if (month < 1 || month > 12)
-    calendarStatus = kCalendarBadMonth;
-  else if (year < 0)
-    calendarStatus = kCalendarBadYear;
-  return calendarStatus == kCalendarEnter;
+CalendarStatus CalendarDateStatus(int month, int64_t year) {
+  if (month < 1 || month > 12) return CalendarStatus::BadMonth;
+  if (year < 0) return CalendarStatus::BadYear;
+  return CalendarStatus::Enter;
 }
 
 bool IsLeapYear(int64_t year) {
@@ -141,19 +138,29 @@ CalendarPlace PlaceCalendar(std::string& position, const char* leadingRow, bool 
   return at;
 }
 
-void DrawMonth(Ui& ui, int month, int64_t year, std::string& position, int fore, int back,
-               int shadow, int16_t& calendarStatus) {
-  if (!CalendarDateUsable(month, year, calendarStatus)) return;
-  const bool rowCol = position.find(':') != std::string::npos;
-  const CalendarPlace at = PlaceCalendar(position, "01", true);
-  if (rowCol) position = "0" + std::to_string(at.top) + ":0" + std::to_string(at.left);
-  MakeWindow(ui, at.top, at.left, at.top + 9, at.left + kInteriorWidth - 1, 4, fore, back, 0,
-             shadow, "");
-  const int attr = AttributeOf(fore, back);
-  WriteAt(ui, TitleLine(month, year), at.top, at.left, attr);
+CalendarShown DrawMonth(Ui& ui, const CalendarOptions& o) {
+  CalendarShown shown{.status = CalendarDateStatus(o.month, o.year),
+                      .month = o.month,
+                      .year = o.year,
+                      .position = o.position};
+  if (shown.status != CalendarStatus::Enter) return shown;
+  const bool rowCol = shown.position.find(':') != std::string::npos;
+  const CalendarPlace at = PlaceCalendar(shown.position, "01", true);
+  if (rowCol) shown.position = "0" + std::to_string(at.top) + ":0" + std::to_string(at.left);
+  MakeWindow(ui, {.top = at.top,
+                  .left = at.left,
+                  .bottom = at.top + 9,
+                  .right = at.left + kInteriorWidth - 1,
+                  .style = FrameStyle::DoubleHorizontal,
+                  .fore = o.fore,
+                  .back = o.back,
+                  .shadow = o.shadow});
+  const int attr = AttributeOf(o.fore, o.back);
+  WriteAt(ui, TitleLine(o.month, o.year), at.top, at.left, attr);
   WriteAt(ui, std::string(kInteriorWidth, static_cast<char>(205)), at.top + 1, at.left, attr);
   WriteAt(ui, "S  M  T  W  T  F  S", at.top + 2, at.left + 1, attr);
-  if (DrawDays(ui, at, month, year, fore, back)) MarkToday(ui);
+  if (DrawDays(ui, at, o.month, o.year, o.fore, o.back)) MarkToday(ui);
+  return shown;
 }
 
 }  // namespace korva

@@ -10,13 +10,16 @@
 
 namespace korva {
 
-// calendarStatus values.
-constexpr int16_t kCalendarEnter = 0, kCalendarEscape = -1, kCalendarBadMonth = -2,
-                  kCalendarBadYear = -3;
+// How a calendar ended, or why it showed nothing.
+enum class CalendarStatus {
+  Enter,     // shown (and left with Enter)
+  Escape,    // left with Esc or the right button
+  BadMonth,  // a month outside 1-12: nothing shown
+  BadYear,   // a year below 0: nothing shown
+};
 
-// Sets calendarStatus for a month and year: 0, or -2 for a month outside 1-12,
-// -3 for a year below 0; true for 0.
-bool CalendarDateUsable(int month, int64_t year, int16_t& calendarStatus);
+// Enter for a month and year a calendar can show, else why not.
+CalendarStatus CalendarDateStatus(int month, int64_t year);
 
 bool IsLeapYear(int64_t year);
 int DaysInMonth(int month, int64_t year);
@@ -36,11 +39,25 @@ struct CalendarPlace {
 // trimmed and completed "row:col" text is written back.
 CalendarPlace PlaceCalendar(std::string& position, const char* leadingRow, bool clampLeft);
 
-// Draws month/year at `position` (written back as "0" + row + ":0" + col when
-// given as row and column) in fore on back. calendarStatus: 0, or -2 for a
-// month outside 1-12, -3 for a year below 0, and then nothing is drawn. When
-// today is shown it clicks and ignores the keys typed in the next 0.6 second.
-void DrawMonth(Ui& ui, int month, int64_t year, std::string& position, int fore, int back,
-               int shadow, int16_t& calendarStatus);
+struct CalendarOptions {
+  int month = 1;
+  int64_t year = 0;
+  std::string position = "0";  // see PlaceCalendar
+  int fore = 15, back = 1;
+  bool shadow = false;
+  int clockRow = 0;  // while browsing, the row of a running clock; 0 none
+};
+
+struct CalendarShown {
+  CalendarStatus status = CalendarStatus::Enter;
+  int month = 1;  // the month shown last
+  int64_t year = 0;
+  std::string position{};  // a "row:col" as "0" + row + ":0" + col; a quadrant as given
+};
+
+// Draws the month at its position in fore on back; nothing for a month or a
+// year out of range. When today is shown it clicks and ignores the keys typed
+// in the next 0.6 second.
+CalendarShown DrawMonth(Ui& ui, const CalendarOptions& options);
 
 }  // namespace korva

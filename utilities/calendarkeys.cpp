@@ -22,8 +22,8 @@ constexpr double kFirstRepeat = 0.4, kRepeat = 0.1;
 
 struct Browser {
   Ui& ui;
-  CalendarPlace at;
-  int fore, back, shadow;
+  CalendarPlace at{};
+  CalendarOptions shown;  // the month on the screen, where and how
   double nextRepeat = 0;  // time of day of the next repeat of a held button
 };
 
@@ -81,37 +81,55 @@ KeyCode KeyboardKey(Ui& ui) {
   return k;
 }
 
-void Draw(Browser& b, int month, int64_t year, std::string& position, int16_t& status) {
+void Draw(Browser& b) {
   Ui& ui = b.ui;
-  DrawMonth(ui, month, year, position, b.fore, b.back, b.shadow, status);
+  b.shown.position = DrawMonth(ui, b.shown).position;
   const int arrowRow = b.at.top + 10, right = b.at.left + 21;
   const std::string arrows = {' ', char(kArrowLeft), ' ', ' ', char(kArrowRight), ' ',
                               ' ', char(kArrowUp),   ' ', ' ', char(kArrowDown),  ' '};
-  WriteAt(ui, arrows, arrowRow, b.at.left + 5, AttributeOf(b.fore, b.back));
+  WriteAt(ui, arrows, arrowRow, b.at.left + 5, AttributeOf(b.shown.fore, b.shown.back));
   const int16_t y = static_cast<int16_t>((arrowRow - 1) * 8);
   MouseSetRange(ui, static_cast<int16_t>((b.at.left + 5) * 8), y,
                 static_cast<int16_t>((right - 7) * 8), y);
   MouseShow(ui);
 }
 
+// Pages by one month or year for an arrow key; false for any other key, and
+// for Down at year 0.
+bool Page(CalendarOptions& shown, KeyCode k) {
+  int& month = shown.month;
+  if (k == key::Right) {
+    month = month == 12 ? 1 : month + 1;
+  } else if (k == key::Left) {
+    month = month == 1 ? 12 : month - 1;
+  } else if (k == key::Down && shown.year > 0) {
+    --shown.year;
+  } else if (k == key::Up) {
+    ++shown.year;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-void BrowseCalendar(Ui& ui, int& month, int64_t& year, std::string& position, int fore, int back,
-                    int shadow, int clockRow, int16_t& calendarStatus) {
-  if (!CalendarDateUsable(month, year, calendarStatus)) return;
+CalendarShown BrowseCalendar(Ui& ui, const CalendarOptions& options) {
+  const CalendarStatus usable = CalendarDateStatus(options.month, options.year);
+  if (usable != CalendarStatus::Enter) {
+    return {usable, options.month, options.year, options.position};
+  }
   MouseReset(ui);
   DelaySeconds(ui, 0.1f);
   if (ui.mouse.MousePresent != 0) WaitButtonsUp(ui);
+  Browser b{.ui = ui, .shown = options};
   // The arrows go under the month as it is drawn, so the column is kept on
   // the screen in the same way.
-  Browser b{.ui = ui,
-            .at = PlaceCalendar(position, "02", true),
-            .fore = fore,
-            .back = back,
-            .shadow = shadow};
-  Draw(b, month, year, position, calendarStatus);
+  b.at = PlaceCalendar(b.shown.position, "02", true);
+  Draw(b);
+  CalendarStatus end = CalendarStatus::Enter;
   for (;;) {
-    if (clockRow != 0) ShowClock(ui, clockRow);
+    if (options.clockRow != 0) ShowClock(ui, options.clockRow);
     KeyCode k = ui.mouse.MousePresent != 0 ? PointerKey(b) : 0;
     if (k == 0) k = KeyboardKey(ui);
     if (k == 0) {
@@ -120,24 +138,17 @@ void BrowseCalendar(Ui& ui, int& month, int64_t& year, std::string& position, in
     }
     if (k == key::Enter) break;
     if (k == key::Esc) {
-      calendarStatus = kCalendarEscape;
+      end = CalendarStatus::Escape;
       break;
     }
-    if (k == key::Right) {
-      month = month == 12 ? 1 : month + 1;
-    } else if (k == key::Left) {
-      month = month == 1 ? 12 : month - 1;
-    } else if (k == key::Down && year > 0) {
-      --year;
-    } else if (k == key::Up) {
-      ++year;
-    } else {
+    if (!Page(b.shown, k)) {
       ListBeep(ui);  // another key, a click beside the arrows, Down at year 0
       continue;
     }
-    Draw(b, month, year, position, calendarStatus);
+    Draw(b);
   }
   MouseHide(ui);
+  return {end, b.shown.month, b.shown.year, b.shown.position};
 }
 
 void CalendarForToday(Ui& ui) {
@@ -148,9 +159,13 @@ void CalendarForToday(Ui& ui) {
   ShowMainScreen(ui);
   ShowMessage(ui, std::string("Month: \x1B \x1A   Year: \x18 \x19    ") +
                       "       ESC or right button to continue");
-  std::string position = "10:28";
-  int16_t status = 0;
-  BrowseCalendar(ui, month, year, position, ui.palette.MenuFore, ui.palette.MenuBack, 1, 3, status);
+  BrowseCalendar(ui, {.month = month,
+                      .year = year,
+                      .position = "10:28",
+                      .fore = ui.palette.MenuFore,
+                      .back = ui.palette.MenuBack,
+                      .shadow = true,
+                      .clockRow = 3});
   ShowMainScreen(ui);
 }
 

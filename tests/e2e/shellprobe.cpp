@@ -23,8 +23,7 @@ int main(int argc, char** argv) {
     ShowMainScreen(ui);
     ShowMessage(ui, "PROBE: s for the shell, q to quit (file " + std::to_string(opened) +
                         ", line " + std::to_string(line) + ")");
-    KeyCode k = 0;
-    WaitKeyOrButton(ui, k);
+    const KeyCode k = WaitKeyOrButton(ui);
     if (k == 's') RunCommandShell(ui);
     if (k == 'q') EndProgram(*os, 0, {});
   }
