@@ -118,10 +118,7 @@ namespace {
 
 void DrawNotes(Ui& ui, const CallNotes& notes) {
   const int back = ui.palette.MenuBack;
-  MakeWindow(ui, {.top = kNoteTop,
-                  .left = kNoteLeft,
-                  .bottom = kNoteTop + kNoteLines - 1,
-                  .right = kNoteRight,
+  MakeWindow(ui, {.interior = {kNoteTop, kNoteLeft, kNoteTop + kNoteLines - 1, kNoteRight},
                   .style = FrameStyle::DoubleHorizontal,
                   .fore = 0,
                   .back = back,

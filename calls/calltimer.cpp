@@ -79,10 +79,7 @@ void UpdateDisplay(Timing& t) {
 void DrawDisplay(Timing& t) {
   Ui& ui = t.ui;
   const Palette& c = ui.palette;
-  MakeWindow(ui, {.top = 21,
-                  .left = 5,
-                  .bottom = 24,
-                  .right = 50,
+  MakeWindow(ui, {.interior = {21, 5, 24, 50},
                   .style = FrameStyle::Double,
                   .fore = c.WindowFore,
                   .back = c.WindowBack,
@@ -192,10 +189,7 @@ void ShowMenu(Timing& t) {
       ui,
       {.row = 7, .fore = c.MenuFore, .back = c.MenuBack, .words = words, .highlight = t.choice});
   t.choice = choice.word;
-  MakeWindow(ui, {.top = 8,
-                  .left = 2,
-                  .bottom = 8,
-                  .right = 79,
+  MakeWindow(ui, {.interior = {8, 2, 8, 79},
                   .style = FrameStyle::None,
                   .fore = c.WindowFore,
                   .back = c.AlertBack});

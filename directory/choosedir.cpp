@@ -91,10 +91,7 @@ NameEntered EnterDirectoryName(Ui& ui, std::string& DirName, std::string& DirPat
   ShowMainScreen(ui);
   ShowMessage(ui, "Enter directory; may include path, I.E., 'C:\\PHONE1'");
   BlipLow(ui);
-  MakeWindow(ui, {.top = 14,
-                  .left = 13,
-                  .bottom = 16,
-                  .right = 70,
+  MakeWindow(ui, {.interior = {14, 13, 16, 70},
                   .style = FrameStyle::Double,
                   .fore = p.WindowFore,
                   .back = p.WindowBack});
@@ -127,10 +124,7 @@ void EditDirectoryPath(Ui& ui, std::string& DirPath) {
   const Palette& p = ui.palette;
   ShowMainScreen(ui);
   ShowMessage(ui, "Edit path shown or press ENTER to accept.. Press ESC to clear");
-  MakeWindow(ui, {.top = 14,
-                  .left = 13,
-                  .bottom = 14,
-                  .right = 70,
+  MakeWindow(ui, {.interior = {14, 13, 14, 70},
                   .style = FrameStyle::Double,
                   .fore = p.WindowFore,
                   .back = p.WindowBack});
@@ -218,10 +212,7 @@ ChoiceEnd OtherOptionsMenu(Ui& ui, DirectoryState& dir, std::string& DirPath,
 ChoiceEnd ChooseDirectory(Ui& ui, DirectoryState& dir, std::string& DirPath, std::string& DirName) {
   const Palette& p = ui.palette;
   ShowMainScreen(ui);
-  MakeWindow(ui, {.top = 10,
-                  .left = 16,
-                  .bottom = 10,
-                  .right = 31,
+  MakeWindow(ui, {.interior = {10, 16, 10, 31},
                   .fore = p.WindowFore,
                   .back = p.WindowBack,
                   .title = "OTHER OPTIONS"});

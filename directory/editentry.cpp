@@ -83,12 +83,7 @@ void PrintField(Ui& ui, int n, const Field& field) {
 
 void ShowHelp(Ui& ui) {
   const Palette& p = ui.palette;
-  MakeWindow(ui, {.top = 22,
-                  .left = 25,
-                  .bottom = 23,
-                  .right = 57,
-                  .fore = p.WindowFore,
-                  .back = p.WindowBack});
+  MakeWindow(ui, {.interior = {22, 25, 23, 57}, .fore = p.WindowFore, .back = p.WindowBack});
   SetColour(ui, p.WindowFore, p.WindowBack);
   Locate(ui, 22, 26);
   Print(ui, "ENTER OR EDIT ENTRY - PRESS ESC");
@@ -99,10 +94,7 @@ void ShowHelp(Ui& ui) {
 // Which letter stands for which prefix, as a reminder while a number is typed.
 void ShowPrefixes(Ui& ui) {
   const Palette& p = ui.palette;
-  MakeWindow(ui, {.top = 9,
-                  .left = 4,
-                  .bottom = 18,
-                  .right = 29,
+  MakeWindow(ui, {.interior = {9, 4, 18, 29},
                   .style = FrameStyle::DoubleHorizontal,
                   .fore = p.WindowFore,
                   .back = p.WindowBack,

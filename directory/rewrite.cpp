@@ -30,10 +30,7 @@ struct RewriteNames {
 void ShowUpdating(Ui& ui) {
   const Palette& p = ui.palette;
   ShowMainScreen(ui);
-  MakeWindow(ui, {.top = 12,
-                  .left = 18,
-                  .bottom = 12,
-                  .right = 60,
+  MakeWindow(ui, {.interior = {12, 18, 12, 60},
                   .fore = p.BoxBack,
                   .back = p.WindowBack,
                   .explode = true,
@@ -133,14 +130,9 @@ Outcome Rewrite(Ui& ui, DirectoryState& dir, const RewriteNames& names, int d, i
 void WriteFailureBox(Ui& ui, bool fileRestored) {
   ErrorBeep(ui);
   const int bottom = fileRestored ? 17 : 14;
-  MakeWindow(ui, {.top = 12,
-                  .left = 18,
-                  .bottom = bottom,
-                  .right = 63,
-                  .fore = 140,
-                  .back = 1,
-                  .explode = true,
-                  .shadow = true});
+  MakeWindow(
+      ui,
+      {.interior = {12, 18, bottom, 63}, .fore = 140, .back = 1, .explode = true, .shadow = true});
   SetColour(ui, ui.palette.DataFore, 1);
   auto line = [&](int row, const char* text) {
     Locate(ui, row, 20);

@@ -52,10 +52,7 @@ bool FieldContains(const char* field, const std::string& text) {
 
 void ShowNotFound(Ui& ui, const std::string& text) {
   BlipHigh(ui);
-  MakeWindow(ui, {.top = kPromptRow,
-                  .left = 2,
-                  .bottom = kPromptRow,
-                  .right = 79,
+  MakeWindow(ui, {.interior = {kPromptRow, 2, kPromptRow, 79},
                   .style = FrameStyle::None,
                   .fore = ui.palette.WindowFore,
                   .back = ui.palette.AlertBack,
@@ -79,10 +76,7 @@ bool EntryContains(const DirEntry& e, const std::string& upperText) {
 
 std::string AskSearchText(Ui& ui) {
   const Palette& p = ui.palette;
-  MakeWindow(ui, {.top = kPromptRow,
-                  .left = 2,
-                  .bottom = kPromptRow,
-                  .right = 79,
+  MakeWindow(ui, {.interior = {kPromptRow, 2, kPromptRow, 79},
                   .fore = p.WindowFore,
                   .back = p.PromptBack,
                   .title = "     E N T E R   S E A R C H   S T R I N G     "});

@@ -88,10 +88,7 @@ void OpenDialWindow(Ui& ui, const std::string& name, const std::string& number,
                     const std::string& note, int tryNumber) {
   const Palette& p = ui.palette;
   ShowMessage(ui, "Pick up phone at ring - ESC or right button to log - other key to abort");
-  MakeWindow(ui, {.top = 10,
-                  .left = 20,
-                  .bottom = 17,
-                  .right = 60,
+  MakeWindow(ui, {.interior = {10, 20, 17, 60},
                   .fore = p.WindowFore,
                   .back = p.WindowBack,
                   .shadow = true,

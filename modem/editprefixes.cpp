@@ -30,10 +30,7 @@ int16_t ChoosePrefix(Ui& ui, const Settings& settings) {
   const Palette& p = ui.palette;
   ShowMainScreen(ui);
   ShowMessage(ui, "Select a prefix to edit, ESC when done");
-  MakeWindow(ui, {.top = 11,
-                  .left = 27,
-                  .bottom = 20,
-                  .right = 28,
+  MakeWindow(ui, {.interior = {11, 27, 20, 28},
                   .style = FrameStyle::DoubleHorizontal,
                   .fore = p.WindowFore,
                   .back = p.WindowBack});

@@ -46,10 +46,7 @@ void ShowSelection(Ui& ui, const DirectoryState& dir, const DeletedStack& delete
   FillSelection(dir, deleted, sel);
   if (letters == PrefixLetters::Expanded) ExpandPrefixes(sel.phone, ui.settings.Prefixes);
   const Palette& p = ui.palette;
-  MakeWindow(ui, {.top = 11,
-                  .left = 39,
-                  .bottom = 17,
-                  .right = 78,
+  MakeWindow(ui, {.interior = {11, 39, 17, 78},
                   .fore = p.WindowFore,
                   .back = p.WindowBack,
                   .shadow = true,
@@ -76,10 +73,7 @@ void EnterNumber(Ui& ui, std::string& number) {
   const Palette& p = ui.palette;
   ShowMainScreen(ui);
   ShowMessage(ui, "Enter or edit number.  Press ESC to erase present number.");
-  MakeWindow(ui, {.top = kRow,
-                  .left = 20,
-                  .bottom = kRow,
-                  .right = 60,
+  MakeWindow(ui, {.interior = {kRow, 20, kRow, 60},
                   .style = FrameStyle::Double,
                   .fore = p.WindowFore,
                   .back = p.WindowBack});

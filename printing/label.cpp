@@ -69,10 +69,7 @@ bool EndsReturnAddressLine(KeyCode k) {
 void DrawReturnAddress(Ui& ui, const std::array<std::string, 4>& lines) {
   const Palette& p = ui.palette;
   SetColour(ui, p.WindowFore, p.WindowBack);
-  MakeWindow(ui, {.top = 12,
-                  .left = kAddressLeft,
-                  .bottom = 15,
-                  .right = kAddressRight,
+  MakeWindow(ui, {.interior = {12, kAddressLeft, 15, kAddressRight},
                   .fore = p.WindowFore,
                   .back = p.WindowBack,
                   .shadow = true,

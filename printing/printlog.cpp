@@ -156,13 +156,9 @@ int16_t NextRangeItem(int16_t state) {
 
 void DrawRangeValues(Ui& ui, const PrintingState& s) {
   const Palette& p = ui.palette;
-  MakeWindow(ui, {.top = 14,
-                  .left = 32,
-                  .bottom = 18,
-                  .right = 46,
-                  .fore = p.WindowFore,
-                  .back = p.WindowBack,
-                  .shadow = true});
+  MakeWindow(
+      ui,
+      {.interior = {14, 32, 18, 46}, .fore = p.WindowFore, .back = p.WindowBack, .shadow = true});
   SetColour(ui, 15, p.WindowBack);
   Locate(ui, 14, kValueCol);
   Print(ui, s.LogToPrinter ? "Printer" : "Screen ");

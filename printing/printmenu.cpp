@@ -165,10 +165,7 @@ static_assert(ItemNumber(kPrintItems, "DIRECTORY_LONG") == PrintMenuState{}.prin
 void ShowPrintingWindow(Ui& ui) {
   const Palette& p = ui.palette;
   ShowMainScreen(ui);
-  MakeWindow(ui, {.top = 13,
-                  .left = 18,
-                  .bottom = 13,
-                  .right = 62,
+  MakeWindow(ui, {.interior = {13, 18, 13, 62},
                   .fore = p.WindowFore,
                   .back = p.WindowBack,
                   .explode = true,

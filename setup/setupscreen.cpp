@@ -270,10 +270,7 @@ void SetupScreen(Ui& ui, ModemState& modem, bool colourDisplay, const std::strin
   ShowMainScreen(ui);
   int16_t item = 1;
   for (;;) {
-    MakeWindow(ui, {.top = kTop,
-                    .left = kLeft,
-                    .bottom = kBottom,
-                    .right = kRight,
+    MakeWindow(ui, {.interior = {kTop, kLeft, kBottom, kRight},
                     .fore = ui.palette.WindowFore,
                     .back = ui.palette.WindowBack,
                     .shadow = true,

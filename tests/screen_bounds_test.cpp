@@ -60,10 +60,7 @@ TEST_F(ScreenBounds, AWindowAskedForPastAnEdgeIsCutToTheScreen) {
   };
   for (const auto& c : cases) {
     SetUp();
-    MakeWindow(ui, {.top = c.top,
-                    .left = c.left,
-                    .bottom = c.bottom,
-                    .right = c.right,
+    MakeWindow(ui, {.interior = {c.top, c.left, c.bottom, c.right},
                     .fore = 15,
                     .back = 1,
                     .explode = true,

@@ -56,14 +56,8 @@ class MakeWindowTest : public UiTest {
  protected:
   // The frame of a window with interior rows 5-7, columns 10-19.
   WindowDrawn Draw(FrameStyle style, const std::string& title = "") {
-    return MakeWindow(ui, {.top = 5,
-                           .left = 10,
-                           .bottom = 7,
-                           .right = 19,
-                           .style = style,
-                           .fore = 15,
-                           .back = 1,
-                           .title = title});
+    return MakeWindow(
+        ui, {.interior = {5, 10, 7, 19}, .style = style, .fore = 15, .back = 1, .title = title});
   }
   std::string Frame(int row) const { return os.Text(row, 9, 12); }
 };
@@ -132,10 +126,7 @@ TEST_F(MakeWindowTest, TitleIsShownOnlyWhenItFitsWhole) {
 }
 
 TEST_F(MakeWindowTest, TitlePositionOfAThirtyColumnWindow) {
-  MakeWindow(ui, {.top = 5,
-                  .left = 10,
-                  .bottom = 6,
-                  .right = 39,
+  MakeWindow(ui, {.interior = {5, 10, 6, 39},
                   .style = FrameStyle::Double,
                   .fore = 15,
                   .back = 1,
@@ -144,10 +135,7 @@ TEST_F(MakeWindowTest, TitlePositionOfAThirtyColumnWindow) {
 }
 
 TEST_F(MakeWindowTest, ExplodingEndsWithTheSameWindow) {
-  WindowOptions window{.top = 5,
-                       .left = 10,
-                       .bottom = 9,
-                       .right = 40,
+  WindowOptions window{.interior = {5, 10, 9, 40},
                        .style = FrameStyle::Double,
                        .fore = 15,
                        .back = 1,
@@ -164,7 +152,7 @@ TEST_F(MakeWindowTest, ExplodingEndsWithTheSameWindow) {
 }
 
 TEST_F(MakeWindowTest, ExplodingASingleCellDrawsItsFrame) {
-  MakeWindow(ui, {.top = 12, .left = 40, .bottom = 12, .right = 40, .explode = true});
+  MakeWindow(ui, {.interior = {12, 40, 12, 40}, .explode = true});
   EXPECT_EQ(os.Picture(11, 39, 3, 3), R"(
 ┌─┐
 │ │
@@ -173,15 +161,15 @@ TEST_F(MakeWindowTest, ExplodingASingleCellDrawsItsFrame) {
 }
 
 TEST_F(MakeWindowTest, ExplodingAnInvertedRectangleStillReturns) {
-  MakeWindow(ui, {.top = 12, .left = 40, .bottom = 10, .right = 30, .explode = true});
+  MakeWindow(ui, {.interior = {12, 40, 10, 30}, .explode = true});
 }
 
 TEST_F(MakeWindowTest, ShadowFallsTwoColumnsLeftAndOneRowBelow) {
   WriteAt(ui, std::string(80, 'x'), 12, 1, 0x4E);
   WriteAt(ui, std::string(80, 'y'), 16, 1, 0x4E);
   WriteAt(ui, std::string(80, 'z'), 9, 1, 0x4E);
-  const WindowDrawn drawn = MakeWindow(
-      ui, {.top = 10, .left = 4, .bottom = 14, .right = 20, .fore = 15, .back = 1, .shadow = true});
+  const WindowDrawn drawn =
+      MakeWindow(ui, {.interior = {10, 4, 14, 20}, .fore = 15, .back = 1, .shadow = true});
   EXPECT_TRUE(drawn.shadow);
   for (int row = 10; row <= 15; ++row) {
     EXPECT_EQ(os.Attr(row, 1), 7) << row;
@@ -197,15 +185,15 @@ TEST_F(MakeWindowTest, ShadowFallsTwoColumnsLeftAndOneRowBelow) {
 
 TEST_F(MakeWindowTest, NoRoomForAShadowWritesZeroBack) {
   WriteAt(ui, std::string(80, 'x'), 12, 1, 0x4E);
-  const WindowDrawn drawn = MakeWindow(
-      ui, {.top = 10, .left = 3, .bottom = 14, .right = 20, .fore = 15, .back = 1, .shadow = true});
+  const WindowDrawn drawn =
+      MakeWindow(ui, {.interior = {10, 3, 14, 20}, .fore = 15, .back = 1, .shadow = true});
   EXPECT_FALSE(drawn.shadow);
   EXPECT_EQ(os.Attr(12, 1), 0x4E);
 }
 
 TEST_F(MakeWindowTest, BlinkingFrameColour) {
   // 128 + 12 as the foreground: blinking light red on blue.
-  MakeWindow(ui, {.top = 10, .left = 10, .bottom = 10, .right = 20, .fore = 140, .back = 1});
+  MakeWindow(ui, {.interior = {10, 10, 10, 20}, .fore = 140, .back = 1});
   EXPECT_EQ(os.Attr(9, 9), 156);
 }
 

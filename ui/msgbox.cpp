@@ -18,10 +18,7 @@ void PressAnyKeyBox(Ui& ui, const std::string& text, float seconds) {
   const int right = left + length + 1;
   ErrorBeep(ui);
   const Palette& p = ui.palette;
-  MakeWindow(ui, {.top = 13,
-                  .left = left,
-                  .bottom = 13,
-                  .right = right,
+  MakeWindow(ui, {.interior = {13, left, 13, right},
                   .fore = p.BoxBack,
                   .back = p.WindowBack,
                   .explode = true,

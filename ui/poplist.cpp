@@ -493,10 +493,7 @@ void PlaceList(List& l, std::string& position) {
 // The frame, the title centred in the list's width, and the separator below it.
 bool DrawFrame(List& l, std::string& title, const PopListOptions& o) {
   Ui& ui = l.ui;
-  const WindowDrawn drawn = MakeWindow(ui, {.top = l.top,
-                                            .left = l.left,
-                                            .bottom = l.bottom,
-                                            .right = l.right,
+  const WindowDrawn drawn = MakeWindow(ui, {.interior = {l.top, l.left, l.bottom, l.right},
                                             .style = FrameStyle::DoubleHorizontal,
                                             .fore = o.fore,
                                             .back = o.back,

@@ -115,10 +115,10 @@ WindowDrawn MakeWindow(Ui& ui, const WindowOptions& o) {
   // The frame stands one cell outside the interior; a window asked for
   // partly off the screen is cut to what fits, so that no line of it runs on
   // into the next row.
-  const int left = std::max(o.left, 2);
-  const int right = std::min(o.right, kScreenCols - 1);
-  const int top = std::max(o.top, 2);
-  const int bottom = std::min(o.bottom, kScreenRows - 1);
+  const int left = std::max(o.interior.left, 2);
+  const int right = std::min(o.interior.right, kScreenCols - 1);
+  const int top = std::max(o.interior.top, 2);
+  const int bottom = std::min(o.interior.bottom, kScreenRows - 1);
   const FrameLines& frame = kFrameLines[static_cast<size_t>(drawn.style)];
 
   if (!o.explode) {

@@ -29,8 +29,13 @@ enum class FrameStyle {
   DoubleHorizontal,  // single vertical, double horizontal lines
 };
 
+// Rows and columns of a window's inside, the frame being one cell outside.
+struct Interior {
+  int top = 2, left = 2, bottom = 2, right = 2;
+};
+
 struct WindowOptions {
-  int top = 2, left = 2, bottom = 2, right = 2;  // the interior, rows and columns
+  Interior interior{};  // {top, left, bottom, right}
   FrameStyle style = FrameStyle::Single;
   int fore = 7, back = 0;  // the frame and the blanked interior
   bool explode = false;    // opens from the centre outward

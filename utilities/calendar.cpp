@@ -147,10 +147,7 @@ CalendarShown DrawMonth(Ui& ui, const CalendarOptions& o) {
   const bool rowCol = shown.position.find(':') != std::string::npos;
   const CalendarPlace at = PlaceCalendar(shown.position, "01", true);
   if (rowCol) shown.position = "0" + std::to_string(at.top) + ":0" + std::to_string(at.left);
-  MakeWindow(ui, {.top = at.top,
-                  .left = at.left,
-                  .bottom = at.top + 9,
-                  .right = at.left + kInteriorWidth - 1,
+  MakeWindow(ui, {.interior = {at.top, at.left, at.top + 9, at.left + kInteriorWidth - 1},
                   .style = FrameStyle::DoubleHorizontal,
                   .fore = o.fore,
                   .back = o.back,
