@@ -545,10 +545,16 @@ int WriteFlushAndClose(int fd, const std::string& bytes, WriteStop* stop) {
 
 }  // namespace
 
-int ReplaceFile(Platform& os, const std::string& name, const std::string& bytes) {
+int MapNameThroughLinks(Platform& os, const std::string& name, std::string& hostPath) {
   std::string mapped;
   if (int e = MapName(os, name, mapped)) return e;
-  const std::string host = FollowLinks(mapped);
+  hostPath = FollowLinks(mapped);
+  return 0;
+}
+
+int ReplaceFile(Platform& os, const std::string& name, const std::string& bytes) {
+  std::string host;
+  if (int e = MapNameThroughLinks(os, name, host)) return e;
   WriteStop* stop = os.WriteStopFor(host);
   struct stat old;
   const bool exists = stat(host.c_str(), &old) == 0;
