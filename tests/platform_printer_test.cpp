@@ -19,6 +19,7 @@
 #include <limits>
 
 #include "platform/errors.h"
+#include "platform/folders.h"
 #include "platform/printer.h"
 #include "tests/test_dir.h"
 
@@ -109,9 +110,10 @@ TEST(PrinterTarget, ADevicePathIsOneUnderDevWithLinksFollowed) {
     std::string path;
     bool device;
   } cases[] = {
-      {"/dev/usb/lp0", true},   {"/dev/null", true}, {"/dev/../tmp/lp0", false},
-      {tmp / "dev/lp0", false}, {"lp.out", false},   {tmp / "devices/usb/lp0", true},
-      {tmp / "printer", true},  {tmp / "via", true}, {tmp / "spool", false},
+      {"/dev/usb/lp0", true},   {"/dev/null", true},        {"/dev/../tmp/lp0", false},
+      {tmp / "dev/lp0", false}, {"lp.out", false},          {tmp / "devices/usb/lp0", true},
+      {tmp / "printer", true},  {tmp / "via", true},        {tmp / "spool", false},
+      {"/dev", true},           {"/dev/shm/lp.out", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsDevicePath(c.path), c.device) << c.path;
 }
