@@ -53,6 +53,17 @@ void CannotWrite(Ui& ui, int e) {
   ReportFailure(ui, "   Can not write to log file    ");
 }
 
+// True when the file's last line has no end (an entry another program, or an
+// older KORVA on a full disk, left half-written): a new entry goes on a line
+// of its own after it, where readers of the log find it.
+bool EndsInsideALine(const HostFile& log) {
+  int64_t length = 0;
+  char last = '\n';
+  size_t got = 0;
+  if (log.Length(length) != 0 || length == 0) return false;
+  return log.ReadAt(length - 1, &last, 1, got) == 0 && got == 1 && last != '\n' && last != '\r';
+}
+
 // Errors of putting bytes on a disk, as against finding or opening the file.
 bool IsWriteError(int e) {
   return e == err::DiskFull || e == err::DeviceIo;
@@ -78,7 +89,7 @@ std::string LogEntryLines(const LogEntry& entry, const CallNotes& notes, int16_t
 bool WriteCallLog(Ui& ui, const std::string& configPath, LogEntry& entry, const CallNotes& notes,
                   int16_t noteCount) {
   ExpandPrefixes(entry.number, ui.settings.Prefixes);
-  const std::string bytes = LogEntryLines(entry, notes, noteCount);
+  std::string bytes = LogEntryLines(entry, notes, noteCount);
   ui.trap.ErrCode = 0;
   std::string host;
   int e = MapName(ui.os, configPath + kLogName, host);
@@ -87,6 +98,7 @@ bool WriteCallLog(Ui& ui, const std::string& configPath, LogEntry& entry, const 
     HostFile probe;
     e = probe.OpenHost(host, FileMode::Read);
     isNew = e == err::FileNotFound;
+    if (e == 0 && EndsInsideALine(probe)) bytes = kCrLf + bytes;
   }
   if (isNew) {
     // The heading goes with the first entry in one write, so that a log is

@@ -235,8 +235,18 @@ int16_t CreateDirectoryFile(Ui& ui, DirectoryState& dir, const std::string& path
   dir.FileLength = 0;
   dir.file.Length(dir.FileLength);  // 0 when unknown: the next write then finds it changed
   dir.RecordBuffer = NewHeaderRecord();
-  if (!WriteRecord(ui, dir, 1)) return ui.trap.ErrCode;
-  return 0;
+  if (WriteRecord(ui, dir, 1)) return 0;
+  // A file the disk could not take the header of is not left behind empty:
+  // under its name every later open would find no directory file, and the
+  // name could not be created again.
+  int64_t length = -1;
+  std::string host;
+  if (dir.FileLength == 0 && dir.file.Length(length) == 0 && length == 0 &&
+      MapName(ui.os, dir.FileName, host) == 0 && dir.file.IsNamedBy(host)) {
+    RemoveFile(ui.os, dir.FileName);
+  }
+  dir.file.Close();
+  return ui.trap.ErrCode;
 }
 
 bool ReadRecord(Ui& ui, DirectoryState& dir, int recNo) {

@@ -27,6 +27,23 @@ struct RewriteNames {
   std::string dir, temp, backup;
 };
 
+// The names of the rewrite. A directory file named through a symbolic link
+// (one kept in a synced folder) is rewritten beside the file the link names,
+// under that file's name, so that the link stays and the file there gets the
+// change.
+RewriteNames NamesFor(Platform& os, const std::string& directoryPath) {
+  RewriteNames names{directoryPath + ".DIR", directoryPath + ".$$$", directoryPath + ".BAK"};
+  std::string mapped, target;
+  if (MapName(os, names.dir, mapped) != 0 || MapNameThroughLinks(os, names.dir, target) != 0 ||
+      target == mapped) {
+    return names;
+  }
+  const size_t slash = target.rfind('/'), dot = target.rfind('.');
+  const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  const std::string stem = extension ? target.substr(0, dot) : target;
+  return {target, stem + ".$$$", stem + ".BAK"};
+}
+
 void ShowUpdating(Ui& ui) {
   const Palette& p = ui.palette;
   ShowMainScreen(ui);
@@ -152,7 +169,7 @@ void WriteFailureBox(Ui& ui, bool fileRestored) {
 void RewriteWithoutEntry(Ui& ui, DirectoryState& dir, DeletedStack& deleted,
                          const std::string& directoryPath, int16_t& recordCount) {
   const int16_t d = dir.SelectedEntry;
-  const RewriteNames names{directoryPath + ".DIR", directoryPath + ".$$$", directoryPath + ".BAK"};
+  const RewriteNames names = NamesFor(ui.os, directoryPath);
   // A file another program has changed is read again before anything is taken out of it.
   if (!FileUnchanged(ui, dir)) return;
   ShowUpdating(ui);

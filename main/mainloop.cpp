@@ -254,6 +254,12 @@ Stage RepeatTheSearch(Program& p) {
 // A selection left behind by the update menu means the file changed on disk,
 // and it is loaded again.
 Stage UpdateTheDirectory(Program& p) {
+  // The program that held the lock when the file was opened may have let it
+  // go: the lock is taken now, and a file that program changed is read again.
+  if (p.dir.BrowseOnly && p.dir.file.TryLock() == 0) {
+    p.dir.BrowseOnly = false;
+    if (!FileUnchanged(p.ui, p.dir)) return Stage::Load;
+  }
   if (p.dir.BrowseOnly) {
     ErrorBeep(p.ui);
     PressAnyKeyBox(p.ui, kUpdateRefusedMessage, 0);

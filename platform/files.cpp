@@ -273,6 +273,9 @@ int HostFile::OpenHost(const std::string& hostPath, FileMode mode) {
       flags |= O_RDWR;
       break;
   }
+  // Under /dev only what is there is opened: a name that is missing there (a
+  // link to a device that is unplugged) is not made into a file.
+  if ((flags & O_CREAT) != 0 && IsDevicePath(hostPath)) flags &= ~(O_CREAT | O_TRUNC);
   int fd = open(hostPath.c_str(), flags, 0666);
   if (fd < 0) return ErrorFromErrno(errno);
   struct stat st;
@@ -363,6 +366,7 @@ int WriteOnce(int fd, const std::string& bytes, WriteStop* stop) {
 int AppendHostFile(const std::string& hostPath, const std::string& bytes, bool create,
                    WriteStop* stop) {
   int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK;
+  if (create && IsDevicePath(hostPath)) return err::PathFileAccess;  // no files made under /dev
   if (create) flags |= O_CREAT | O_EXCL;
   const int fd = open(hostPath.c_str(), flags, 0666);
   if (fd < 0) {
@@ -545,16 +549,23 @@ int WriteFlushAndClose(int fd, const std::string& bytes, WriteStop* stop) {
 
 }  // namespace
 
-int ReplaceFile(Platform& os, const std::string& name, const std::string& bytes) {
+int MapNameThroughLinks(Platform& os, const std::string& name, std::string& hostPath) {
   std::string mapped;
   if (int e = MapName(os, name, mapped)) return e;
-  const std::string host = FollowLinks(mapped);
+  hostPath = FollowLinks(mapped);
+  return 0;
+}
+
+int ReplaceFile(Platform& os, const std::string& name, const std::string& bytes) {
+  std::string host;
+  if (int e = MapNameThroughLinks(os, name, host)) return e;
   WriteStop* stop = os.WriteStopFor(host);
   struct stat old;
   const bool exists = stat(host.c_str(), &old) == 0;
   // Only a file is replaced: a name that stands for a device (a link to
   // /dev/null), a FIFO or a directory is left alone.
   if (exists && !S_ISREG(old.st_mode)) return err::PathFileAccess;
+  if (!exists && IsDevicePath(host)) return err::PathFileAccess;  // no files made under /dev
   if (exists) {
     if (int e = CheckWritable(host, old)) return e;
   }
@@ -591,6 +602,7 @@ bool IsShortName(const std::string& name) {
 }
 
 int CreateWholeFile(const std::string& hostPath, const std::string& bytes, WriteStop* stop) {
+  if (IsDevicePath(hostPath)) return err::PathFileAccess;  // no files made under /dev
   const std::string dir = FolderOf(hostPath);
   std::string temp = Join(dir, ".korva-XXXXXX");
   int fd = mkstemp(temp.data());

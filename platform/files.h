@@ -92,6 +92,10 @@ int AppendHostFile(const std::string& hostPath, const std::string& bytes, bool c
 // drive letter without a mapping.
 int MapName(Platform& os, const std::string& name, std::string& hostPath);
 
+// The same, then symbolic links followed to the file they name: where a file
+// that is replaced by a rename has to be written, so that a link stays a link.
+int MapNameThroughLinks(Platform& os, const std::string& name, std::string& hostPath);
+
 // Opens a file by its program name; its writes go through the platform's stop
 // for it (Platform::WriteStopFor).
 int OpenFile(Platform& os, const std::string& name, FileMode mode, HostFile& file);

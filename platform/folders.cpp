@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/errors.h"
 
@@ -97,6 +98,25 @@ unsigned NewFilePermissions() {
   const mode_t mask = umask(022);
   umask(mask);
   return 0666 & ~mask;
+}
+
+bool IsDevicePath(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  // Links and ".." followed as far as the path exists.
+  fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  if (ec) p = fs::path(path).lexically_normal();
+  // A link that names nothing (the link to a printer that is unplugged) is
+  // followed too: opening it to create would make the file it names.
+  for (int hops = 0; hops < 16 && !ec && fs::is_symlink(fs::symlink_status(p, ec)); ++hops) {
+    const fs::path target = fs::read_symlink(p, ec);
+    if (ec) break;
+    p = fs::weakly_canonical(p.parent_path() / target, ec);
+  }
+  // /dev/shm is a file system for files like any other.
+  auto it = p.begin();
+  if (!p.is_absolute() || it == p.end() || ++it == p.end() || *it != "dev") return false;
+  return ++it == p.end() || *it != "shm";
 }
 
 }  // namespace korva

@@ -38,6 +38,11 @@ int RenameHostFile(const std::string& from, const std::string& to);
 // Removes a file.
 int RemoveHostFile(const std::string& path);
 
+// True when `path` names a place under /dev, where the program makes no files:
+// links are followed, also one that names nothing (the link to a printer that
+// is unplugged), since creating through it would make the file it names.
+bool IsDevicePath(const std::string& path);
+
 // Flushes a folder's entries (names made, renamed or removed) to disk.
 int SyncFolder(const std::string& dir);
 

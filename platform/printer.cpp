@@ -14,6 +14,7 @@
 
 #include "platform/children.h"
 #include "platform/errors.h"
+#include "platform/folders.h"
 
 extern char** environ;
 
@@ -79,16 +80,6 @@ PrinterTarget PrinterTargetFrom(const char* setting) {
   std::string text = setting != nullptr && *setting != '\0' ? setting : kDefaultPrinter;
   if (text.front() == '|') return {true, text.substr(1)};
   return {false, text};
-}
-
-bool IsDevicePath(const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  // Links and ".." followed as far as the path exists.
-  fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
-  if (ec) p = fs::path(path).lexically_normal();
-  auto it = p.begin();
-  return p.is_absolute() && it != p.end() && ++it != p.end() && *it == "dev";
 }
 
 Printer::Printer(Wait wait, double stallSeconds) : wait_(std::move(wait)), stall_(stallSeconds) {}

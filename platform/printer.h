@@ -43,9 +43,6 @@ constexpr const char* kDefaultPrinter = "|lp -o raw";
 // Reads a KORVA_PRINTER value (null when unset).
 PrinterTarget PrinterTargetFrom(const char* setting);
 
-// True when `path` names a place under /dev, where the program makes no files.
-bool IsDevicePath(const std::string& path);
-
 class Printer {
  public:
   // How the printer waits: until one of `fds` is ready, `seconds` pass, or

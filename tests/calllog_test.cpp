@@ -101,6 +101,28 @@ TEST_F(CallLog, AFileEmptiedByHandGetsNoHeading) {
   EXPECT_EQ(File(), "01-02-1991 09:05:07 00:12:30  Smith, Harriet   555\r\n     called back\r\n");
 }
 
+// A log whose last line has no end (one an older program left half-written)
+// does not take the new entry onto that line, where it would be read as a
+// note and lost from listings.
+TEST_F(CallLog, AnEntryAfterALineWithoutItsEndStartsALineOfItsOwn) {
+  const std::string entry = "01-02-1991 09:05:07 00:12:30  Smith, Harriet   555\r\n";
+  const struct {
+    const char* before;
+    std::string after;
+  } cases[] = {
+      {"     half a no", "     half a no\r\n" + entry},
+      {"old\r\n", "old\r\n" + entry},
+      {"old\n", "old\n" + entry},
+      {"old\r", "old\r" + entry},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before);
+    tmp.Write("KORVA.LOG", c.before);
+    EXPECT_TRUE(Log("555"));
+    EXPECT_EQ(File(), c.after);
+  }
+}
+
 TEST_F(CallLog, AppendsGoThroughOneWriteEach) {
   notes.lines[0] = "one";
   notes.lines[1] = "two";

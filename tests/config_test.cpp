@@ -217,6 +217,21 @@ TEST_F(ConfigFixture, ASaveReplacesOnlyARegularFile) {
   EXPECT_TRUE(fs::is_symlink(tmp / "LINKED/KORVA.CFG"));
 }
 
+// A link to a name under /dev that is missing (a device not plugged in) is
+// not followed to make a file there, which as root would stand in for the
+// device.
+TEST_F(ConfigFixture, ASaveMakesNoFileUnderDev) {
+  namespace fs = std::filesystem;
+  const fs::path missing = "/dev/korva-no-such-device-" + std::to_string(getpid());
+  fs::create_symlink(missing, tmp / "KORVA.CFG");
+  const std::string box = BoxDuring(*this, [&] { WriteSettings(ui, Sample(), "KORVA.CFG"); });
+  const bool made = fs::exists(fs::symlink_status(missing));
+  if (made) fs::remove(missing);
+  EXPECT_FALSE(made);
+  EXPECT_NE(box.find("Unable to open configuration file KORVA.CFG"), std::string::npos) << box;
+  EXPECT_TRUE(fs::is_symlink(tmp / "KORVA.CFG"));
+}
+
 TEST_F(ConfigFixture, ANewFileTakesTheUsersUmask) {
   for (const mode_t mask : {077, 027}) {
     std::filesystem::remove(tmp / "KORVA.CFG");

@@ -151,6 +151,38 @@ TEST_F(ChangedFile, WhatCannotBeSavedAfterTheReloadGoesOntoTheStack) {
   EXPECT_EQ(NamesOnDisk(), std::vector<std::string>{"Zed"});
 }
 
+// A file opened while another program held its lock is only browsed; once
+// that program has let go, the update menu takes the lock, after reading the
+// file again where that program changed it.
+TEST_F(ChangedFile, ABrowsedFileCanBeChangedOnceTheOtherProgramLetsGo) {
+  for (const bool otherAdded : {false, true}) {
+    SCOPED_TRACE(otherAdded);
+    tmp.Write("PHONE.DIR", DirectoryWith({"Ann", "Bob"}));
+    auto other = std::make_shared<HostFile>();
+    ASSERT_EQ(other->OpenHost(tmp / "PHONE.DIR", FileMode::Random), 0);
+    ASSERT_EQ(other->TryLock(), 0);
+    std::string message;
+    os.Then([&, other] {
+      if (otherAdded) Append({"Dan"});
+      other->Close();
+    });
+    if (otherAdded) {
+      ChooseFromMenu("UPDATE THE DIRECTORY");
+      os.Then([&] { message = MessageLine(); });
+    }
+    Update("Add a new entry").os.Type("Cy");
+    Save().Quit();
+    ASSERT_EQ(Run({"/STANDALONE", "PHONE"}), Ending::ScriptEnded);
+    if (otherAdded) EXPECT_NE(message.find(kChangedBehindMessage), std::string::npos) << message;
+    EXPECT_FALSE(p.dir.BrowseOnly);
+    EXPECT_FALSE(LockFree());
+    std::vector<std::string> after = {"Ann", "Bob", "Cy"};
+    if (otherAdded) after = {"Ann", "Bob", "Dan", "Cy"};
+    EXPECT_EQ(NamesOnDisk(), after);
+    p.dir.file.Close();
+  }
+}
+
 TEST_F(ChangedFile, ADeletionFromAReplacedFileLeavesTheReplacementWhole) {
   std::string message;
   Select(1).Update("Delete selected entry").os.Then([&] { Replace({"Ann", "Bob", "Zed"}); });

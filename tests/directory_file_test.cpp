@@ -132,6 +132,18 @@ TEST_F(DirectoryFixture, CreateInAMissingDirectoryFailsAndWritesNothing) {
   EXPECT_FALSE(std::filesystem::exists(tmp / "NOPE"));
 }
 
+// A disk that cannot take the header leaves no file behind: an empty one
+// would be "not a valid directory file" every time the name is opened again.
+TEST_F(DirectoryFixture, CreateThatCannotWriteTheHeaderLeavesNoFile) {
+  for (int64_t stopAt : {0, 22}) {
+    SCOPED_TRACE(stopAt);
+    os.writeStop = {.bytes = stopAt, .error = err::DiskFull};
+    EXPECT_EQ(CreateDirectoryFile(ui, dir, "FRIENDS"), err::DiskFull);
+    EXPECT_FALSE(std::filesystem::exists(tmp / "FRIENDS.DIR"));
+    EXPECT_FALSE(dir.file.IsOpen());
+  }
+}
+
 TEST_F(DirectoryFixture, LoadShowsTheCountAndSortsByUpperCasedName) {
   tmp.Write("PHONE.DIR", DirectoryBytes({"smith", "Adams", "jones", " Zed", "9 Lives"}));
   ASSERT_EQ(Open(), 0);

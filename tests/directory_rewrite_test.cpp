@@ -152,6 +152,27 @@ TEST_F(Rewrite, TheFileModeIsKept) {
             std::filesystem::perms(0600));
 }
 
+// A directory file kept elsewhere (a synced folder) and named through a
+// symbolic link: the file it names is rewritten, and the link stays a link, so
+// that the file there goes on getting the changes.
+TEST_F(Rewrite, ALinkedFileIsRewrittenWhereItLies) {
+  std::filesystem::create_directory(where + "/sync");
+  const std::string old = DirectoryWith({"Ann", "Bob", "Cy"});
+  Write("sync/Lists.dir", old);
+  std::filesystem::create_symlink("sync/Lists.dir", where + "/PHONE.DIR");
+  dir.SizeLimit = 501;
+  ASSERT_EQ(OpenDirectoryFile(ui, dir, "PHONE.DIR"), 0);
+  ReserveDirectory(dir);
+  LoadDirectory(ui, dir);
+  Delete(2);
+  EXPECT_TRUE(std::filesystem::is_symlink(where + "/PHONE.DIR"));
+  EXPECT_EQ(NamesIn(Read("sync/Lists.dir")), (std::vector<std::string>{"Ann", "Cy"}));
+  EXPECT_EQ(Read("sync/Lists.BAK"), old);
+  EXPECT_FALSE(Exists("PHONE.BAK"));
+  EXPECT_FALSE(Exists("sync/Lists.$$$"));
+  EXPECT_TRUE(dir.file.IsNamedBy(where + "/PHONE.DIR"));
+}
+
 TEST_F(Rewrite, WithoutHardLinksTheOldFileIsRenamedToTheBackup) {
   const std::string old = DirectoryWith({"Ann", "Bob"});
   Load(old);

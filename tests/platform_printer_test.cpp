@@ -19,6 +19,7 @@
 #include <limits>
 
 #include "platform/errors.h"
+#include "platform/folders.h"
 #include "platform/printer.h"
 #include "tests/test_dir.h"
 
@@ -100,12 +101,19 @@ TEST(PrinterTarget, ACommandAfterABarElseAPathAndTheSpoolerByDefault) {
 TEST(PrinterTarget, ADevicePathIsOneUnderDevWithLinksFollowed) {
   TempDir tmp;
   std::filesystem::create_symlink("/dev", tmp / "devices");
+  // A link to a printer that is unplugged names nothing: opening it to create
+  // would make the file under /dev.
+  std::filesystem::create_symlink("/dev/korva-no-such-lp", tmp / "printer");
+  std::filesystem::create_symlink("printer", tmp / "via");
+  std::filesystem::create_symlink(tmp / "lp.out", tmp / "spool");
   const struct {
     std::string path;
     bool device;
   } cases[] = {
-      {"/dev/usb/lp0", true},   {"/dev/null", true}, {"/dev/../tmp/lp0", false},
-      {tmp / "dev/lp0", false}, {"lp.out", false},   {tmp / "devices/usb/lp0", true},
+      {"/dev/usb/lp0", true},   {"/dev/null", true},        {"/dev/../tmp/lp0", false},
+      {tmp / "dev/lp0", false}, {"lp.out", false},          {tmp / "devices/usb/lp0", true},
+      {tmp / "printer", true},  {tmp / "via", true},        {tmp / "spool", false},
+      {"/dev", true},           {"/dev/shm/lp.out", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsDevicePath(c.path), c.device) << c.path;
 }

@@ -111,19 +111,25 @@ TEST_F(EditLineTest, LeavingTheFieldEndsTheEdit) {
 
 // A text longer than the field shows its beginning; it comes back whole
 // unless what the field showed was changed, and then as the field holds it.
-TEST_F(EditLineTest, ALongTextComesBackWholeUnlessChanged) {
+// One that fits comes back as it was, blanks at its end too, unless changed.
+TEST_F(EditLineTest, ATextComesBackAsItWasUnlessChanged) {
   const struct {
+    std::string text;
     std::vector<KeyCode> keys;
     std::string result;
   } cases[] = {
-      {{key::Enter}, "abcdefghijKLMNOP"},
-      {{key::End, key::Left, key::Tab}, "abcdefghijKLMNOP"},
-      {{'x', key::Enter}, "xabcdefghi"},
-      {{key::Del, key::Enter}, "bcdefghij"},
+      {"abcdefghijKLMNOP", {key::Enter}, "abcdefghijKLMNOP"},
+      {"abcdefghijKLMNOP", {key::End, key::Left, key::Tab}, "abcdefghijKLMNOP"},
+      {"abcdefghijKLMNOP", {'x', key::Enter}, "xabcdefghi"},
+      {"abcdefghijKLMNOP", {key::Del, key::Enter}, "bcdefghij"},
+      {"9,  ", {key::Enter}, "9,  "},
+      {"9,  ", {key::End, key::Tab}, "9,  "},
+      {"9,  ", {'x', key::Enter}, "x9,"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
     for (KeyCode k : c.keys) os.Key(k);
-    std::string text = "abcdefghijKLMNOP";
+    std::string text = c.text;
     Edit(text);
     EXPECT_EQ(text, c.result);
     EXPECT_EQ(os.Text(kRow, kRight + 1, 1), " ");

@@ -160,9 +160,12 @@ void EditLine(Ui& ui, std::string& text, int left, int right, KeyCode& lastKey) 
   }
 
   ShowCursor(ui, false);
-  // A text longer than the field comes back whole when what the field showed
-  // of it was not changed: the field cuts only what it shows.
-  if (text.size() > f.buffer.size() && text.compare(0, f.buffer.size(), f.buffer) == 0) return;
+  // What the field showed, left as it was, comes back as it was: a text
+  // longer than the field whole (the field cuts only what it shows), and one
+  // that fits with the blanks at its end.
+  std::string shown = text.substr(0, f.buffer.size());
+  shown.resize(f.buffer.size(), ' ');
+  if (f.buffer == shown) return;
   const size_t end = f.buffer.find_last_not_of(' ');
   text = end == std::string::npos ? std::string() : f.buffer.substr(0, end + 1);
 }
