@@ -247,6 +247,9 @@ TEST(KorvadirVcard, QuirksOfOtherProgramsAreRead) {
        "VERSION:2.1\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;J=\nan;;;\nTEL;CELL;"
        "PREF:333\n",
        {"M\x81ller, Jan", "", "", "", "333", ""}},
+      {"a soft line break before a blank: the next line goes on the value as it is",
+       "VERSION:2.1\nNOTE;ENCODING=QUOTED-PRINTABLE:Ring after=\n six=\n\tor later\nFN:Bo\n",
+       {"Bo", "", "", "", "", "Ring after six or later"}},
       {"ORG names a firm without N or FN; EMAIL is the note",
        "ORG:ABC\\, Inc.;Marketing\nEMAIL:info@abc.example\n",
        {"ABC, Inc.", "", "", "", "", "info@abc.example"}},

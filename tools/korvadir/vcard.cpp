@@ -480,11 +480,13 @@ class CardReader {
 
   bool Line(std::string_view physical, int number, InputError& error) {
     const bool folded = !physical.empty() && (physical[0] == ' ' || physical[0] == '\t');
-    if (pending_ && folded && !line_.empty()) {
-      Append(physical.substr(1));
-    } else if (pending_ && softBreak_) {
+    // After a soft line break the next line is the value's text, a blank
+    // that begins it included: no folding.
+    if (pending_ && softBreak_) {
       if (!passing_) line_.pop_back();  // the '=' that breaks the line
       Append(physical);
+    } else if (pending_ && folded && !line_.empty()) {
+      Append(physical.substr(1));
     } else {
       if (pending_ && !TakeLine(error)) return false;
       Start(physical, number);
