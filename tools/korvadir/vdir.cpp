@@ -1,5 +1,6 @@
 #include "tools/korvadir/vdir.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <unordered_map>
@@ -216,6 +217,52 @@ std::unordered_set<std::string> OthersEntries(const std::string& dir,
   return std::move(others.known);
 }
 
+// The hashes of the entries the cards of other programs gave, on every
+// import and export so far, one a line.
+std::string SeenFile(const std::string& dir, const std::string& prefix) {
+  return InFolder(dir, "." + prefix + "seen");
+}
+
+std::string KeyHash(const std::string& entryKey) {
+  return Hex(StableHash(entryKey), 16);
+}
+
+std::unordered_set<std::string> ReadSeen(const std::string& dir, const std::string& prefix) {
+  std::unordered_set<std::string> seen;
+  std::string text;
+  if (ReadCardFile(SeenFile(dir, prefix), text) != 0) return seen;  // none yet
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    if (end - start == 16) seen.insert(text.substr(start, 16));
+    start = end + 1;
+  }
+  return seen;
+}
+
+// Adds the entries of other programs' cards to those seen, and keeps them
+// (written beside the file's name and renamed into place). A warning says
+// when they could not be kept.
+void RememberSeen(const std::string& dir, const std::string& prefix,
+                  const std::unordered_set<std::string>& others,
+                  std::unordered_set<std::string>& seen, std::vector<std::string>& warnings) {
+  const size_t before = seen.size();
+  for (const std::string& key : others) seen.insert(KeyHash(key));
+  if (seen.size() == before) return;
+  std::vector<std::string> sorted(seen.begin(), seen.end());
+  std::sort(sorted.begin(), sorted.end());
+  std::string text;
+  for (const std::string& hash : sorted) text += hash + "\n";
+  const std::string path = SeenFile(dir, prefix);
+  std::string temporary;
+  int e = WriteTemporaryFile(dir, text, temporary);
+  if (e == 0) e = SyncHostFile(temporary);
+  if (e == 0) e = RenameHostFile(temporary, path);
+  if (e == 0) return;
+  if (!temporary.empty()) RemoveHostFile(temporary);
+  warnings.push_back(Failed(path, e) +
+                     "; an entry from a card changed or removed on the phone may be sent back");
+}
+
 // Makes the folder unless it is there, and lists it.
 bool OpenFolder(const std::string& dir, std::vector<FolderEntry>& listing, std::string& failure) {
   int e = MakeFolder(dir);
@@ -268,6 +315,8 @@ bool ExportVdir(const std::string& path, const std::string& dir, VdirExport& rep
   for (const FolderEntry& f : listing) present[f.name] = &f;
   const std::string prefix = UidPrefix(path);
   const std::unordered_set<std::string> others = OthersEntries(dir, listing, prefix, report);
+  std::unordered_set<std::string> seen = ReadSeen(dir, prefix);
+  RememberSeen(dir, prefix, others, seen, report.warnings);
   const std::vector<std::string> uids = EntryUids(path, entries);
   std::unordered_set<std::string> kept;
   PendingCards pending;
@@ -277,6 +326,10 @@ bool ExportVdir(const std::string& path, const std::string& dir, VdirExport& rep
     const auto found = present.find(name);
     if (found == present.end() && others.count(EntryKey(entries[i])) > 0) {
       ++report.others;
+      continue;
+    }
+    if (found == present.end() && seen.count(KeyHash(EntryKey(entries[i]))) > 0) {
+      ++report.changedOrGone;
       continue;
     }
     kept.insert(name);
@@ -319,7 +372,11 @@ bool ImportVdir(const std::string& path, const std::string& dir, ImportReport& r
       return false;
     }
   }
-  return StoreImported(path, imported, report, failure);
+  if (!StoreImported(path, imported, report, failure)) return false;
+  VdirExport unread;  // cards that cannot be read were refused above
+  std::unordered_set<std::string> seen = ReadSeen(dir, prefix);
+  RememberSeen(dir, prefix, OthersEntries(dir, listing, prefix, unread), seen, report.warnings);
+  return true;
 }
 
 }  // namespace korva
