@@ -193,14 +193,20 @@ TEST(KorvadirVdir, AnImportAddsWhatTheFileLacksAndPassesOverItsOwnCards) {
             "2 cards skipped, the directory file holding the same entry already: phone-1.vcf "
             "line 1 (Nora Phone), phone-2.vcf line 1 (Lee, Bo)");
 
-  // A malformed card: nothing is added, and the message names its file and line.
-  dir.Write("vdir/phone-3.vcf", "BEGIN:VCARD\r\nFN:Cut short\r\n");
+  // A malformed card is passed over, its file and line named, and does not
+  // keep the others out: the next sync may bring it mended.
+  dir.Write("vdir/phone-3.vcf",
+            Card("phone-5", "Eve Ng", "555-0105") + "BEGIN:VCARD\r\nFN:Cut short\r\n");
   dir.Write("vdir/phone-4.vcf", Card("phone-4", "Di Cho", "555-0104"));
-  const std::string file = dir.Read("F.DIR");
-  EXPECT_FALSE(ImportVdir(dir / "F.DIR", dir / "vdir", report, failure));
-  EXPECT_EQ(failure,
-            dir / "vdir/phone-3.vcf, line 1: the card begun on this line has no END:VCARD");
-  EXPECT_EQ(dir.Read("F.DIR"), file);
+  ASSERT_TRUE(ImportVdir(dir / "F.DIR", dir / "vdir", report, failure)) << failure;
+  EXPECT_EQ(report.added, 1);
+  ASSERT_FALSE(report.warnings.empty());
+  EXPECT_EQ(report.warnings.back(),
+            dir /
+                "vdir/phone-3.vcf, line 7: the card begun on this line has no END:VCARD; "
+                "the file was passed over");
+  ASSERT_TRUE(ReadDirectory(dir / "F.DIR", entries, failure));
+  EXPECT_EQ(FieldText(entries.back().Name), "Di Cho");
 }
 
 }  // namespace

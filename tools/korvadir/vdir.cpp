@@ -364,15 +364,22 @@ bool ImportVdir(const std::string& path, const std::string& dir, ImportReport& r
     AddKnownEntries(imported, entries);
   }
   const std::string prefix = UidPrefix(path);
+  std::vector<std::string> passedOver;
   for (const FolderEntry& f : listing) {
     if (!IsCardFile(f)) continue;
+    ImportedEntries check;  // a file is read whole first, so that none of a bad one comes in
+    std::string why;
     if (f.name.starts_with(prefix)) {
       ++imported.notes.ownCards;  // the file's own entries
+    } else if (!ReadCards(dir, f, check, why)) {
+      // One bad card, which the next sync may bring mended, keeps no other out.
+      passedOver.push_back(why + "; the file was passed over");
     } else if (!ReadCards(dir, f, imported, failure)) {
       return false;
     }
   }
   if (!StoreImported(path, imported, report, failure)) return false;
+  report.warnings.insert(report.warnings.end(), passedOver.begin(), passedOver.end());
   VdirExport unread;  // cards that cannot be read were refused above
   std::unordered_set<std::string> seen = ReadSeen(dir, prefix);
   RememberSeen(dir, prefix, OthersEntries(dir, listing, prefix, unread), seen, report.warnings);

@@ -48,9 +48,10 @@ bool ExportVdir(const std::string& path, const std::string& dir, VdirExport& rep
                 std::string& failure, VcardVersion version = VcardVersion::V3);
 
 // Imports the cards of every ".vcf" file in `dir` into the directory file at
-// `path`, as ImportContacts does (all checked first, nothing added when one is
-// malformed), passing over the cards this file's export wrote and entries the
-// file holds already, so that an import after each sync adds only what is new.
+// `path`, as ImportContacts does, passing over the cards this file's export
+// wrote and entries the file holds already, so that an import after each
+// sync adds only what is new. A file that cannot be read or holds a malformed
+// card is passed over whole, with a warning naming it and the line.
 bool ImportVdir(const std::string& path, const std::string& dir, ImportReport& report,
                 std::string& failure);
 
