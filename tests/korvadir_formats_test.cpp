@@ -261,6 +261,11 @@ TEST(KorvadirVcard, QuirksOfOtherProgramsAreRead) {
        {"Zo\x89 M\x81ller", "", "", "", "",
         "Gr\x81\xE1"
         "e"}},
+      {"base64 lines not indented, a blank line after them, as vCard 2.1 has them",
+       "VERSION:2.1\nFN;ENCODING=BASE64:Wm/Dqy\nBNw7xsbGVy\n\nPHOTO;ENCODING=BASE64;JPEG:\n/9j/"
+       "4AAQ\n"
+       "SkZJRg==\n\nTEL:555-0107\n",
+       {"Zo\x89 M\x81ller", "", "", "", "555-0107", ""}},
       {"the whole address in the extended part, as Gmail writes it",
        "FN:Anna\nADR;TYPE=HOME:;Hauptstr. 5\\n10115 Berlin\\nDeutschland;;;;;\n",
        {"Anna", "Hauptstr. 5", "10115 Berlin", "Deutschland", "", ""}},
