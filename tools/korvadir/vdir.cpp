@@ -109,8 +109,10 @@ bool HasText(const DirEntry& e) {
   return false;
 }
 
+// A path goes into a message as printable text: a card's file name is another
+// program's choice.
 std::string Failed(const std::string& path, int e) {
-  return path + ": " + ErrorDescription(e);
+  return PrintableText(path) + ": " + ErrorDescription(e);
 }
 
 // The new cards of an export, written beside their names and then renamed
@@ -193,7 +195,7 @@ bool ReadCards(const std::string& dir, const FolderEntry& f, ImportedEntries& im
   const std::string card = InFolder(dir, f.name);
   HostFile file;
   if (int e = file.OpenHost(card, FileMode::Read)) {
-    failure = Failed(PrintableText(card), e);
+    failure = Failed(card, e);
     return false;
   }
   FileSource source(file);
