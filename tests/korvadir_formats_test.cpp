@@ -247,6 +247,9 @@ TEST(KorvadirVcard, QuirksOfOtherProgramsAreRead) {
        "VERSION:2.1\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;J=\nan;;;\nTEL;CELL;"
        "PREF:333\n",
        {"M\x81ller, Jan", "", "", "", "333", ""}},
+      {"a soft line break before a blank: the next line goes on the value as it is",
+       "VERSION:2.1\nNOTE;ENCODING=QUOTED-PRINTABLE:Ring after=\n six=\n\tor later\nFN:Bo\n",
+       {"Bo", "", "", "", "", "Ring after six or later"}},
       {"ORG names a firm without N or FN; EMAIL is the note",
        "ORG:ABC\\, Inc.;Marketing\nEMAIL:info@abc.example\n",
        {"ABC, Inc.", "", "", "", "", "info@abc.example"}},
@@ -258,6 +261,11 @@ TEST(KorvadirVcard, QuirksOfOtherProgramsAreRead) {
        {"Zo\x89 M\x81ller", "", "", "", "",
         "Gr\x81\xE1"
         "e"}},
+      {"base64 lines not indented, a blank line after them, as vCard 2.1 has them",
+       "VERSION:2.1\nFN;ENCODING=BASE64:Wm/Dqy\nBNw7xsbGVy\n\nPHOTO;ENCODING=BASE64;JPEG:\n/9j/"
+       "4AAQ\n"
+       "SkZJRg==\n\nTEL:555-0107\n",
+       {"Zo\x89 M\x81ller", "", "", "", "555-0107", ""}},
       {"the whole address in the extended part, as Gmail writes it",
        "FN:Anna\nADR;TYPE=HOME:;Hauptstr. 5\\n10115 Berlin\\nDeutschland;;;;;\n",
        {"Anna", "Hauptstr. 5", "10115 Berlin", "Deutschland", "", ""}},

@@ -82,6 +82,11 @@ TEST(KorvadirInput, LinesEndAsAnEditorCountsThem) {
       {"lone CRs, a blank line between", "a\rb\r\rc\r", {{1, "a"}, {2, "b"}, {3, ""}, {4, "c"}}},
       {"blank lines keep their numbers", "\n\na\n", {{1, ""}, {2, ""}, {3, "a"}}},
       {"a UTF-8 byte-order mark goes", "\xEF\xBB\xBFName\n", {{1, "Name"}}},
+      {"files joined with cat: the mark of each goes",
+       "\xEF\xBB\xBF"
+       "BEGIN\r\nEND\r\n\xEF\xBB\xBF"
+       "BEGIN\r\n",
+       {{1, "BEGIN"}, {2, "END"}, {3, "BEGIN"}}},
       {"nothing", "", {}},
   };
   for (const Case& c : cases) {

@@ -43,6 +43,15 @@ std::map<std::string, ino_t> Files(const std::string& folder) {
   return files;
 }
 
+// The names of a folder's card files, in order.
+std::vector<std::string> CardFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& [name, inode] : Files(folder)) {
+    if (name.ends_with(".vcf")) names.push_back(name);
+  }
+  return names;
+}
+
 std::string Card(const std::string& uid, const std::string& name, const std::string& tel) {
   return "BEGIN:VCARD\r\nVERSION:3.0\r\nUID:" + uid + "\r\nFN:" + name + "\r\nTEL:" + tel +
          "\r\nEND:VCARD\r\n";
@@ -115,7 +124,7 @@ TEST(KorvadirVdir, AnExportRewritesOnlyWhatChangedAndRemovesOnlyItsOwnCards) {
   }
   EXPECT_EQ(dir.Read("vdir/" + notItsUid), Card("another", "X", "1"));
   EXPECT_TRUE(fs::is_symlink(vdir + "/" + link));
-  EXPECT_EQ(now.size(), before.size() - 1);  // no temporary file left
+  for (const auto& [name, inode] : now) EXPECT_FALSE(name.ends_with(".tmp")) << name << " was left";
 }
 
 TEST(KorvadirVdir, AnEntryImportedFromACardIsNotSentBackAsANewOne) {
@@ -129,7 +138,30 @@ TEST(KorvadirVdir, AnEntryImportedFromACardIsNotSentBackAsANewOne) {
   ASSERT_TRUE(ExportVdir(dir / "F.DIR", dir / "vdir", report, failure)) << failure;
   EXPECT_EQ(report.added, 0);
   EXPECT_EQ(report.others, 1);
-  EXPECT_EQ(Files(dir / "vdir").size(), 1u);
+  EXPECT_EQ(CardFiles(dir / "vdir"), (std::vector<std::string>{"phone-1.vcf"}));
+
+  // Edited on the phone, then gone from it: the entry it gave first is not
+  // sent back to the server as a contact of its own.
+  dir.Write("vdir/phone-1.vcf", Card("phone-1", "Nora Phone", "555-0111"));
+  ASSERT_TRUE(ImportVdir(dir / "F.DIR", dir / "vdir", imported, failure)) << failure;
+  ASSERT_TRUE(ExportVdir(dir / "F.DIR", dir / "vdir", report, failure)) << failure;
+  EXPECT_EQ(report.added, 0);
+  EXPECT_EQ(report.others, 1);
+  EXPECT_EQ(report.changedOrGone, 1);
+  fs::remove(dir / "vdir/phone-1.vcf");
+  ASSERT_TRUE(ExportVdir(dir / "F.DIR", dir / "vdir", report, failure)) << failure;
+  EXPECT_EQ(report.added, 0);
+  EXPECT_EQ(report.changedOrGone, 2);
+  EXPECT_EQ(CardFiles(dir / "vdir"), std::vector<std::string>{});
+
+  // An entry changed in the file is the file's own: it gets a card.
+  std::vector<DirEntry> entries;
+  ASSERT_TRUE(ReadDirectory(dir / "F.DIR", entries, failure));
+  SetField(entries[0].Phone, "555-0122");
+  WriteDirectory(dir, "F.DIR", entries);
+  ASSERT_TRUE(ExportVdir(dir / "F.DIR", dir / "vdir", report, failure)) << failure;
+  EXPECT_EQ(report.added, 1);
+  EXPECT_EQ(report.changedOrGone, 1);
 }
 
 TEST(KorvadirVdir, AnImportAddsWhatTheFileLacksAndPassesOverItsOwnCards) {
@@ -161,14 +193,20 @@ TEST(KorvadirVdir, AnImportAddsWhatTheFileLacksAndPassesOverItsOwnCards) {
             "2 cards skipped, the directory file holding the same entry already: phone-1.vcf "
             "line 1 (Nora Phone), phone-2.vcf line 1 (Lee, Bo)");
 
-  // A malformed card: nothing is added, and the message names its file and line.
-  dir.Write("vdir/phone-3.vcf", "BEGIN:VCARD\r\nFN:Cut short\r\n");
+  // A malformed card is passed over, its file and line named, and does not
+  // keep the others out: the next sync may bring it mended.
+  dir.Write("vdir/phone-3.vcf",
+            Card("phone-5", "Eve Ng", "555-0105") + "BEGIN:VCARD\r\nFN:Cut short\r\n");
   dir.Write("vdir/phone-4.vcf", Card("phone-4", "Di Cho", "555-0104"));
-  const std::string file = dir.Read("F.DIR");
-  EXPECT_FALSE(ImportVdir(dir / "F.DIR", dir / "vdir", report, failure));
-  EXPECT_EQ(failure,
-            dir / "vdir/phone-3.vcf, line 1: the card begun on this line has no END:VCARD");
-  EXPECT_EQ(dir.Read("F.DIR"), file);
+  ASSERT_TRUE(ImportVdir(dir / "F.DIR", dir / "vdir", report, failure)) << failure;
+  EXPECT_EQ(report.added, 1);
+  ASSERT_FALSE(report.warnings.empty());
+  EXPECT_EQ(report.warnings.back(),
+            dir /
+                "vdir/phone-3.vcf, line 7: the card begun on this line has no END:VCARD; "
+                "the file was passed over");
+  ASSERT_TRUE(ReadDirectory(dir / "F.DIR", entries, failure));
+  EXPECT_EQ(FieldText(entries.back().Name), "Di Cho");
 }
 
 }  // namespace

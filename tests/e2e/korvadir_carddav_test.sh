@@ -154,4 +154,17 @@ grep -q "|$old_phone|" after.txt && fail "the old number is still on the server"
 # Importing again after a sync adds nothing: the file has every card already.
 run import FRIENDS --vdir "$work/vdir"
 expect_out "0 entries imported into FRIENDS.DIR, which holds 4 entries"
+
+# Nora's number changed on the phone: her new card comes in, and the entry of
+# her old one is not sent back to the server as a contact of its own.
+printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nUID:phone-1\r\nN:Phone;Nora;;;\r\nFN:Nora Phone\r\nTEL;TYPE=CELL:555-0111\r\nEND:VCARD\r\n' \
+  | dav -X PUT -H 'Content-Type: text/vcard' --data-binary @- "${book}phone-1.vcf" >/dev/null
+sync sync
+run import FRIENDS --vdir "$work/vdir"
+expect_out "1 entry imported into FRIENDS.DIR, which holds 5 entries"
+run export FRIENDS --vdir "$work/vdir"
+expect_out "0 new cards written"
+sync sync
+[ "$(card_count)" = 4 ] || fail "after the phone's edit the server holds $(card_count) cards, not 4: $(server_cards)"
+server_cards | grep -q '^phone-1|Nora Phone|555-0111|' || fail "the phone's edit is not on the server: $(server_cards)"
 finish

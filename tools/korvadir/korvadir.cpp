@@ -188,6 +188,10 @@ int ExportToVdir(const Command& c) {
     std::printf("; %s not written, the folder having their cards already",
                 Plural(report.others, "entry", "entries").c_str());
   }
+  if (report.changedOrGone > 0) {
+    std::printf("; %s not written, having come from cards changed or removed since",
+                Plural(report.changedOrGone, "entry", "entries").c_str());
+  }
   std::printf("\n");
   return 0;
 }

@@ -9,6 +9,7 @@ namespace {
 
 constexpr size_t kChunk = size_t{64} << 10;
 constexpr size_t kNone = std::string::npos;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // UTF-16 without a byte-order mark: its ASCII characters, which the start
 // of a card or a header row is made of, have a zero byte, second (little
@@ -156,6 +157,8 @@ bool LineReader::Next(std::string_view& line) {
       }
       dropping_ = false;
       line = last_ = std::string_view(buffer_).substr(pos_, end - pos_);
+      // Files joined end to end keep the byte-order mark each began with.
+      if (line.starts_with(kByteOrderMark)) line = last_ = line.substr(kByteOrderMark.size());
       pos_ = scanned_ = next;
       ++number_;
       return true;

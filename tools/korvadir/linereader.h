@@ -4,7 +4,8 @@
 // The first bytes tell the encoding: a byte-order mark (UTF-8, UTF-16 little
 // or big endian), or UTF-16 without one, seen by the zero bytes of its ASCII
 // characters. UTF-16 is converted to UTF-8 as it is read; other bytes pass as
-// they are (UTF-8, or another character set the formats sort out).
+// they are (UTF-8, or another character set the formats sort out). A mark
+// that begins a later line, where files were joined, goes too.
 //
 // Lines end as an editor counts them: LF, CR LF, CR CR LF (as iOS writes),
 // or a CR alone; line numbers are those an editor shows. A line longer than

@@ -90,6 +90,32 @@ bool MentionsQuotedPrintable(std::string_view nameAndParams) {
   return UpperCase(std::string(nameAndParams)).find("QUOTED-PRINTABLE") != std::string::npos;
 }
 
+// A base64 value: ENCODING=b, ENCODING=BASE64, or 2.1's bare BASE64.
+bool MentionsBase64(std::string_view nameAndParams) {
+  const std::string_view params =
+      nameAndParams.substr(std::min(nameAndParams.find(';'), nameAndParams.size()));
+  for (size_t i = 0; i < params.size(); ++i) {
+    if (UpperChar(params[i]) != 'B') continue;
+    if (SameAsUpper(params.substr(i, 6), "BASE64")) return true;
+    const bool alone = i + 1 == params.size() || params[i + 1] == ';';
+    if (alone && i >= 9 && SameAsUpper(params.substr(i - 9, 10), "ENCODING=B")) return true;
+  }
+  return false;
+}
+
+// A line of base64 text alone. vCard 2.1 lets a base64 value go on over
+// lines that do not begin with a blank, up to a blank line; such a line has
+// no ':', so it is never a property of its own.
+bool IsBase64Text(std::string_view line) {
+  if (line.empty()) return false;
+  for (char c : line) {
+    const bool digit = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '+' || c == '/' || c == '=';
+    if (!digit) return false;
+  }
+  return true;
+}
+
 // A 2.1 quoted-printable value ends its line with '=' where it goes on.
 bool SoftBreak(std::string_view line) {
   if (line.empty() || line.back() != '=') return false;
@@ -480,10 +506,14 @@ class CardReader {
 
   bool Line(std::string_view physical, int number, InputError& error) {
     const bool folded = !physical.empty() && (physical[0] == ' ' || physical[0] == '\t');
-    if (pending_ && folded && !line_.empty()) {
-      Append(physical.substr(1));
-    } else if (pending_ && softBreak_) {
+    // After a soft line break the next line is the value's text, a blank
+    // that begins it included: no folding.
+    if (pending_ && softBreak_) {
       if (!passing_) line_.pop_back();  // the '=' that breaks the line
+      Append(physical);
+    } else if (pending_ && folded && !line_.empty()) {
+      Append(physical.substr(1));
+    } else if (pending_ && base64_ && IsBase64Text(physical)) {
       Append(physical);
     } else {
       if (pending_ && !TakeLine(error)) return false;
@@ -510,6 +540,7 @@ class CardReader {
                                       ? std::string_view()
                                       : PropertyName(physical.substr(0, colon));
     passing_ = !name.empty() && NameOf(name) == Name::Other;
+    base64_ = !name.empty() && MentionsBase64(physical.substr(0, colon));
     if (passing_) {
       line_.assign(physical.substr(0, colon + 1));
       quotedPrintable_ = MentionsQuotedPrintable(physical.substr(0, colon));
@@ -567,6 +598,7 @@ class CardReader {
   size_t colon_ = 0;  // where its value begins, npos when its first line has no ':'
 
   bool pending_ = false, passing_ = false, quotedPrintable_ = false, softBreak_ = false;
+  bool base64_ = false;  // the property's value is base64
   Property property_;
   Card card_;
   bool inCard_ = false;

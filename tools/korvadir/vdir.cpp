@@ -1,5 +1,6 @@
 #include "tools/korvadir/vdir.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <unordered_map>
@@ -108,8 +109,10 @@ bool HasText(const DirEntry& e) {
   return false;
 }
 
+// A path goes into a message as printable text: a card's file name is another
+// program's choice.
 std::string Failed(const std::string& path, int e) {
-  return path + ": " + ErrorDescription(e);
+  return PrintableText(path) + ": " + ErrorDescription(e);
 }
 
 // The new cards of an export, written beside their names and then renamed
@@ -192,7 +195,7 @@ bool ReadCards(const std::string& dir, const FolderEntry& f, ImportedEntries& im
   const std::string card = InFolder(dir, f.name);
   HostFile file;
   if (int e = file.OpenHost(card, FileMode::Read)) {
-    failure = Failed(PrintableText(card), e);
+    failure = Failed(card, e);
     return false;
   }
   FileSource source(file);
@@ -214,6 +217,52 @@ std::unordered_set<std::string> OthersEntries(const std::string& dir,
     }
   }
   return std::move(others.known);
+}
+
+// The hashes of the entries the cards of other programs gave, on every
+// import and export so far, one a line.
+std::string SeenFile(const std::string& dir, const std::string& prefix) {
+  return InFolder(dir, "." + prefix + "seen");
+}
+
+std::string KeyHash(const std::string& entryKey) {
+  return Hex(StableHash(entryKey), 16);
+}
+
+std::unordered_set<std::string> ReadSeen(const std::string& dir, const std::string& prefix) {
+  std::unordered_set<std::string> seen;
+  std::string text;
+  if (ReadCardFile(SeenFile(dir, prefix), text) != 0) return seen;  // none yet
+  for (size_t start = 0; start < text.size();) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    if (end - start == 16) seen.insert(text.substr(start, 16));
+    start = end + 1;
+  }
+  return seen;
+}
+
+// Adds the entries of other programs' cards to those seen, and keeps them
+// (written beside the file's name and renamed into place). A warning says
+// when they could not be kept.
+void RememberSeen(const std::string& dir, const std::string& prefix,
+                  const std::unordered_set<std::string>& others,
+                  std::unordered_set<std::string>& seen, std::vector<std::string>& warnings) {
+  const size_t before = seen.size();
+  for (const std::string& key : others) seen.insert(KeyHash(key));
+  if (seen.size() == before) return;
+  std::vector<std::string> sorted(seen.begin(), seen.end());
+  std::sort(sorted.begin(), sorted.end());
+  std::string text;
+  for (const std::string& hash : sorted) text += hash + "\n";
+  const std::string path = SeenFile(dir, prefix);
+  std::string temporary;
+  int e = WriteTemporaryFile(dir, text, temporary);
+  if (e == 0) e = SyncHostFile(temporary);
+  if (e == 0) e = RenameHostFile(temporary, path);
+  if (e == 0) return;
+  if (!temporary.empty()) RemoveHostFile(temporary);
+  warnings.push_back(Failed(path, e) +
+                     "; an entry from a card changed or removed on the phone may be sent back");
 }
 
 // Makes the folder unless it is there, and lists it.
@@ -268,6 +317,8 @@ bool ExportVdir(const std::string& path, const std::string& dir, VdirExport& rep
   for (const FolderEntry& f : listing) present[f.name] = &f;
   const std::string prefix = UidPrefix(path);
   const std::unordered_set<std::string> others = OthersEntries(dir, listing, prefix, report);
+  std::unordered_set<std::string> seen = ReadSeen(dir, prefix);
+  RememberSeen(dir, prefix, others, seen, report.warnings);
   const std::vector<std::string> uids = EntryUids(path, entries);
   std::unordered_set<std::string> kept;
   PendingCards pending;
@@ -277,6 +328,10 @@ bool ExportVdir(const std::string& path, const std::string& dir, VdirExport& rep
     const auto found = present.find(name);
     if (found == present.end() && others.count(EntryKey(entries[i])) > 0) {
       ++report.others;
+      continue;
+    }
+    if (found == present.end() && seen.count(KeyHash(EntryKey(entries[i]))) > 0) {
+      ++report.changedOrGone;
       continue;
     }
     kept.insert(name);
@@ -311,15 +366,26 @@ bool ImportVdir(const std::string& path, const std::string& dir, ImportReport& r
     AddKnownEntries(imported, entries);
   }
   const std::string prefix = UidPrefix(path);
+  std::vector<std::string> passedOver;
   for (const FolderEntry& f : listing) {
     if (!IsCardFile(f)) continue;
+    ImportedEntries check;  // a file is read whole first, so that none of a bad one comes in
+    std::string why;
     if (f.name.starts_with(prefix)) {
       ++imported.notes.ownCards;  // the file's own entries
+    } else if (!ReadCards(dir, f, check, why)) {
+      // One bad card, which the next sync may bring mended, keeps no other out.
+      passedOver.push_back(why + "; the file was passed over");
     } else if (!ReadCards(dir, f, imported, failure)) {
       return false;
     }
   }
-  return StoreImported(path, imported, report, failure);
+  if (!StoreImported(path, imported, report, failure)) return false;
+  report.warnings.insert(report.warnings.end(), passedOver.begin(), passedOver.end());
+  VdirExport unread;  // cards that cannot be read were refused above
+  std::unordered_set<std::string> seen = ReadSeen(dir, prefix);
+  RememberSeen(dir, prefix, OthersEntries(dir, listing, prefix, unread), seen, report.warnings);
+  return true;
 }
 
 }  // namespace korva

@@ -12,7 +12,10 @@
 // (other names, or without the UID their name says) are never touched. An
 // entry that is the same as a card the folder has that the export did not
 // write (one it was imported from) gets no card of its own, so a contact
-// does not come back to the server twice.
+// does not come back to the server twice. Nor does an entry that came from
+// such a card that has changed or gone since: the folder keeps, in a file of
+// this directory file's (".korva-...-seen", which vdirsyncer passes over),
+// the entries every import and export saw in other programs' cards.
 #pragma once
 
 #include <string>
@@ -31,6 +34,9 @@ std::vector<std::string> EntryUids(const std::string& dirFile,
 struct VdirExport {
   int added = 0, changed = 0, unchanged = 0, removed = 0;
   int others = 0;  // entries left to a card of the folder the export did not write
+  // Entries that came from such a card which has changed or gone since (the
+  // contact edited or removed on the phone): they get no card either.
+  int changedOrGone = 0;
   std::vector<std::string> warnings;
 };
 
@@ -42,9 +48,10 @@ bool ExportVdir(const std::string& path, const std::string& dir, VdirExport& rep
                 std::string& failure, VcardVersion version = VcardVersion::V3);
 
 // Imports the cards of every ".vcf" file in `dir` into the directory file at
-// `path`, as ImportContacts does (all checked first, nothing added when one is
-// malformed), passing over the cards this file's export wrote and entries the
-// file holds already, so that an import after each sync adds only what is new.
+// `path`, as ImportContacts does, passing over the cards this file's export
+// wrote and entries the file holds already, so that an import after each
+// sync adds only what is new. A file that cannot be read or holds a malformed
+// card is passed over whole, with a warning naming it and the line.
 bool ImportVdir(const std::string& path, const std::string& dir, ImportReport& report,
                 std::string& failure);
 
