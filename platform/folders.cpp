@@ -30,9 +30,8 @@ int ListFolder(const std::string& dir, std::vector<FolderEntry>& entries) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
     struct stat st;
-    const bool regular =
-        fstatat(dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-    entries.push_back({name, regular});
+    const bool known = fstatat(dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    entries.push_back({name, known && S_ISREG(st.st_mode), known && S_ISDIR(st.st_mode)});
   }
   closedir(d);
   std::sort(entries.begin(), entries.end(),

@@ -13,6 +13,7 @@ namespace korva {
 struct FolderEntry {
   std::string name;
   bool regular = false;  // a regular file; a link, a folder or a device is not
+  bool folder = false;   // a folder (not a link to one)
 };
 
 // The entries of a folder, "." and ".." left out, in byte order of their names.

@@ -173,7 +173,9 @@ TEST_F(ChangedFile, ABrowsedFileCanBeChangedOnceTheOtherProgramLetsGo) {
     Update("Add a new entry").os.Type("Cy");
     Save().Quit();
     ASSERT_EQ(Run({"/STANDALONE", "PHONE"}), Ending::ScriptEnded);
-    if (otherAdded) EXPECT_NE(message.find(kChangedBehindMessage), std::string::npos) << message;
+    if (otherAdded) {
+      EXPECT_NE(message.find(kChangedBehindMessage), std::string::npos) << message;
+    }
     EXPECT_FALSE(p.dir.BrowseOnly);
     EXPECT_FALSE(LockFree());
     std::vector<std::string> after = {"Ann", "Bob", "Cy"};

@@ -164,6 +164,26 @@ TEST(KorvadirVdir, AnEntryImportedFromACardIsNotSentBackAsANewOne) {
   EXPECT_EQ(report.changedOrGone, 1);
 }
 
+// vdirsyncer keeps an account's address books in a folder each: a user who
+// names the folder above them is told so instead of getting nothing silently.
+TEST(KorvadirVdir, AnImportOfAFolderOfAddressBooksNamesThem) {
+  TempDir dir;
+  dir.Write("books/personal/p-1.vcf", Card("p-1", "Nora Phone", "555-0199"));
+  dir.Write("books/work/w-1.vcf", Card("w-1", "Ann Work", "555-0101"));
+  dir.Write("books/.hidden/x", "");
+  ImportReport report;
+  std::string failure;
+  ASSERT_TRUE(ImportVdir(dir / "F.DIR", dir / "books", report, failure)) << failure;
+  EXPECT_EQ(report.added, 0);
+  ASSERT_EQ(report.warnings.size(), 1u);
+  EXPECT_NE(report.warnings[0].find("holds no cards (.vcf files) but folders: personal, work"),
+            std::string::npos)
+      << report.warnings[0];
+  ASSERT_TRUE(ImportVdir(dir / "F.DIR", dir / "books/work", report, failure)) << failure;
+  EXPECT_EQ(report.added, 1);
+  EXPECT_TRUE(report.warnings.empty());
+}
+
 TEST(KorvadirVdir, AnImportAddsWhatTheFileLacksAndPassesOverItsOwnCards) {
   TempDir dir;
   WriteDirectory(dir, "F.DIR", {Entry("Smith, Ann", "555-0101")});

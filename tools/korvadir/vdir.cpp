@@ -291,6 +291,19 @@ bool PutCardsInPlace(const std::string& dir, PendingCards& pending, std::string&
   return true;
 }
 
+// The folders of a listing that has no card files, as vdirsyncer makes for an
+// account of several address books (one folder each); empty when there is a
+// card or no folder.
+std::string FoldersInsteadOfCards(const std::vector<FolderEntry>& listing) {
+  std::string names;
+  for (const FolderEntry& f : listing) {
+    if (IsCardFile(f)) return "";
+    if (f.folder && !f.name.starts_with('.'))
+      names += (names.empty() ? "" : ", ") + PrintableText(f.name);
+  }
+  return names;
+}
+
 }  // namespace
 
 std::vector<std::string> EntryUids(const std::string& dirFile,
@@ -382,6 +395,10 @@ bool ImportVdir(const std::string& path, const std::string& dir, ImportReport& r
   }
   if (!StoreImported(path, imported, report, failure)) return false;
   report.warnings.insert(report.warnings.end(), passedOver.begin(), passedOver.end());
+  if (std::string folders = FoldersInsteadOfCards(listing); !folders.empty()) {
+    report.warnings.push_back(PrintableText(dir) + " holds no cards (.vcf files) but folders: " +
+                              folders + "; each may be an address book of its own, to be named");
+  }
   VdirExport unread;  // cards that cannot be read were refused above
   std::unordered_set<std::string> seen = ReadSeen(dir, prefix);
   RememberSeen(dir, prefix, OthersEntries(dir, listing, prefix, unread), seen, report.warnings);
