@@ -20,6 +20,7 @@
 
 #include "platform/errors.h"
 #include "platform/printer.h"
+#include "platform/signals.h"
 #include "tests/test_dir.h"
 
 namespace korva {
@@ -219,6 +220,31 @@ TEST_F(PrinterChannel, ACommandThatFailsOrLeavesPartOfTheJobIsADeviceFault) {
     EXPECT_EQ(End(), c.ended);
   }
   EXPECT_EQ(cancelAsks, 0);
+}
+
+// A program started with SIGCHLD ignored (some launchers leave it so) would
+// have its children reaped by the kernel and never learn how they ended: a
+// failing command would count as a job printed.
+TEST(PrinterCommand, AFailingCommandIsAFaultAlsoWhenTheProgramStartedWithChildSignalsIgnored) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::signal(SIGCHLD, SIG_IGN);
+    signals::InstallHandlers();
+    Printer printer([](std::span<pollfd> fds, double s) {
+      poll(fds.data(), fds.size(), static_cast<int>(s * 1000) + 1);
+      return false;
+    });
+    const PrinterCancel never = [] { return false; };
+    const int written =
+        printer.Write("a job\r\n", PrinterTargetFrom("|cat >/dev/null; exit 3"), never);
+    const int ended = printer.End(never);
+    _exit(written == 0 && ended == err::DeviceFault ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "a failed command was taken for a job printed";
 }
 
 // The command takes a piece every 0.4 s, longer than a device may stall, and
