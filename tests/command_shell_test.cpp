@@ -319,6 +319,25 @@ TEST(RealShellStart, AShellItCannotSetUpStillRunsAndReturnsOnExit) {
   EXPECT_EQ(run.output.find("after"), std::string::npos) << run.output;
 }
 
+// zsh's start-up files go in a folder of their own, made under TMPDIR. A
+// TMPDIR that cannot take it (gone, or a file) must not leave zsh with the
+// prompt codes as its prompt (zsh takes PROMPT from the environment) and
+// without EXIT.
+TEST(RealShellStart, ZshIsSetUpAlsoWhenTmpdirCannotTakeItsFolder) {
+  if (!std::filesystem::exists("/usr/bin/zsh")) GTEST_SKIP() << "zsh is not installed";
+  for (const char* tmpdir : {"/nonexistent", "/dev/null"}) {
+    SCOPED_TRACE(tmpdir);
+    TempDir tmp;
+    const ShellRun run = RunRealShell("/usr/bin/zsh", "echo ran-a-command\nEXIT\necho after\n", tmp,
+                                      kShellPrompt, {{"TMPDIR", tmpdir}, {"PROMPT", kShellPrompt}});
+    EXPECT_EQ(run.startError, 0);
+    EXPECT_NE(run.output.find("\nType EXIT to return to KORVA\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("$_"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("ran-a-command"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("after"), std::string::npos) << run.output;
+  }
+}
+
 TEST(RealShellStart, AMissingShellIsReported) {
   EXPECT_EQ(RunShellChild("/nonexistent/shell", "$P$G"), ENOENT);
 }
