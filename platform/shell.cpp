@@ -154,10 +154,17 @@ std::string ZshPromptText(const std::string& dosPrompt) {
   });
 }
 
-// The prompt options are set so that nothing else in it is expanded.
+// The prompt shows as it is under the prompt options the user's files chose,
+// which stay: a ! is doubled when prompt_bang is on, and under prompt_subst
+// PS1 only names the variable that holds the prompt, whose value zsh does not
+// expand again.
 std::string ZshPrompt(const std::string& dosPrompt) {
-  return "setopt prompt_percent no_prompt_subst no_prompt_bang\nPS1=" +
-         SingleQuoted(ZshPromptText(dosPrompt)) + "\n";
+  std::string s = "setopt prompt_percent\n";
+  s += "korva_ps1=" + SingleQuoted(ZshPromptText(dosPrompt)) + "\n";
+  s += "[[ -o prompt_bang ]] && korva_ps1=${korva_ps1//'!'/'!!'}\n";
+  s += "if [[ -o prompt_subst ]]; then PS1='${korva_ps1}'; else PS1=$korva_ps1; unset korva_ps1; "
+       "fi\n";
+  return s;
 }
 
 // The two files of the private ZDOTDIR `dir`: .zshenv puts the user's ZDOTDIR
