@@ -223,6 +223,45 @@ TEST_F(KvmodemLink, AProgramKilledWhileItHoldsTheLineLeavesItFree) {
             std::string::npos);
 }
 
+// The kernel folds an event into the one before it when that one is the same
+// and still unread: two programs that close the line while kvmodem is busy
+// give one close. The line must still be seen free when both are gone.
+TEST_F(KvmodemLink, TwoClosesFoldedIntoOneStillLeaveTheLineFree) {
+  ASSERT_EQ(Start(), -1);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    // Answered once kvmodem has taken in the opening: events come before bytes.
+    SerialPort port;
+    const bool up = port.Open(link.string(), ProgramSettings()) == 0 && port.Write("AT\r") == 0 &&
+                    ReadUntil(port, "OK\r\n").ends_with("OK\r\n");
+    const char opened = up ? 'y' : 'n';
+    (void)!write(ready[1], &opened, 1);
+    for (;;) pause();
+  }
+  char opened = 0;
+  ASSERT_EQ(read(ready[0], &opened, 1), 1);
+  close(ready[0]);
+  close(ready[1]);
+  ASSERT_EQ(opened, 'y');
+  kill(pid, SIGSTOP);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+  EXPECT_NE(ExclusiveUse(link), 0);  // another program opens and closes the line
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  kill(pid, SIGCONT);
+
+  Clock::time_point start = Clock::now();
+  const std::string cleared = "exclusive use left by the last program cleared";
+  while (ReadFile(log).find(cleared) == std::string::npos && SecondsSince(start) < 5) {
+    usleep(10000);
+  }
+  EXPECT_NE(ReadFile(log).find(cleared), std::string::npos);
+  EXPECT_EQ(ExclusiveUse(link), 0);
+}
+
 TEST_F(KvmodemLink, FollowsAScriptAndRefusesABadOne) {
   fs::path script = dir / "rules.txt";
   std::ofstream(script) << "# far ends for this test\n*77  0.5 RINGING ; 0.5 NO ANSWER\n";
