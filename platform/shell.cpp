@@ -146,14 +146,25 @@ std::string RenderedPrompt(const std::string& dosPrompt, const std::string& line
 }
 
 // A zsh prompt: percent escapes for the directory, every % of the text doubled.
-// The prompt options are set so that nothing else in it is expanded.
-std::string ZshPrompt(const std::string& dosPrompt) {
-  const std::string ps1 = RenderedPrompt(dosPrompt, "\n", "%/", [](const std::string& t) {
+std::string ZshPromptText(const std::string& dosPrompt) {
+  return RenderedPrompt(dosPrompt, "\n", "%/", [](const std::string& t) {
     std::string escaped;
     for (char c : t) escaped += c == '%' ? std::string("%%") : std::string(1, c);
     return escaped;
   });
-  return "setopt prompt_percent no_prompt_subst no_prompt_bang\nPS1=" + SingleQuoted(ps1) + "\n";
+}
+
+// The prompt shows as it is under the prompt options the user's files chose,
+// which stay: a ! is doubled when prompt_bang is on, and under prompt_subst
+// PS1 only names the variable that holds the prompt, whose value zsh does not
+// expand again.
+std::string ZshPrompt(const std::string& dosPrompt) {
+  std::string s = "setopt prompt_percent\n";
+  s += "korva_ps1=" + SingleQuoted(ZshPromptText(dosPrompt)) + "\n";
+  s += "[[ -o prompt_bang ]] && korva_ps1=${korva_ps1//'!'/'!!'}\n";
+  s += "if [[ -o prompt_subst ]]; then PS1='${korva_ps1}'; else PS1=$korva_ps1; unset korva_ps1; "
+       "fi\n";
+  return s;
 }
 
 // The two files of the private ZDOTDIR `dir`: .zshenv puts the user's ZDOTDIR
@@ -234,10 +245,18 @@ void RemoveFolder(const std::string& folder) {
   std::filesystem::remove_all(folder, ec);
 }
 
+// The private folder goes under TMPDIR, or /tmp when TMPDIR cannot take it
+// (a folder that is gone, a file).
 int ZshFolder(const std::string& dosPrompt, Launch& launch) {
   const std::optional<std::string> tmp = Environment("TMPDIR");
-  std::string pattern = (tmp && !tmp->empty() ? *tmp : std::string("/tmp")) + "/korva-zsh.XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) return errno;
+  std::string pattern;
+  for (const std::string& parent : {tmp.value_or(""), std::string("/tmp")}) {
+    if (parent.empty()) continue;
+    pattern = parent + "/korva-zsh.XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) break;
+    pattern.clear();
+  }
+  if (pattern.empty()) return errno;
   launch.folder = pattern;
   const auto [env, rc] = ZshFiles(dosPrompt, pattern);
   int e = WriteFile(pattern + "/.zshenv", env);
@@ -265,10 +284,13 @@ int PrepareLaunch(const std::string& shellPath, const std::string& dosPrompt, La
       return 0;
     case ShellKind::Zsh:
       if (ZshFolder(dosPrompt, launch) != 0) {
-        // No place for the files: zsh runs as it is, as any other shell.
+        // No place for the files: zsh runs as it is, as any other shell. It
+        // takes its prompt from PROMPT in the environment, which must then
+        // be in its own terms, not the prompt codes.
         RemoveFolder(launch.folder);
         launch = Launch{};
-        launch.words = {shellPath};
+        launch.words = {shellPath, "-i"};
+        launch.env.emplace_back("PROMPT", ZshPromptText(dosPrompt));
         return 0;
       }
       launch.words.push_back("-i");

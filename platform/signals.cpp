@@ -183,6 +183,10 @@ void InstallHandlers() {
   CatchSignal(SIGCONT, OnContinue);
   if (!StartedIgnored(SIGPIPE)) CatchSignal(SIGPIPE, OnPipe);
   CatchFileSizeLimit();
+  // Left ignored by whatever started us, SIGCHLD would have the kernel reap
+  // our children at once, and a printer command or shell that failed could
+  // not be told from one that worked.
+  if (StartedIgnored(SIGCHLD)) signal(SIGCHLD, SIG_DFL);
 }
 
 void CatchFileSizeLimit() {

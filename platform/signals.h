@@ -24,6 +24,9 @@
 // file-size limit (ulimit -f) fails with EFBIG, an ordinary write failure, and
 // the terminal is never left raw. A caught signal, unlike an ignored one, is
 // back to its default in the programs started from here.
+//
+// SIGCHLD is put back to its default when the program was started with it
+// ignored: the program waits for its children to learn how they ended.
 #pragma once
 
 #include <termios.h>

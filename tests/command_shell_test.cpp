@@ -319,6 +319,47 @@ TEST(RealShellStart, AShellItCannotSetUpStillRunsAndReturnsOnExit) {
   EXPECT_EQ(run.output.find("after"), std::string::npos) << run.output;
 }
 
+// A user's .zshrc that turns on prompt_subst and prompt_bang (for a right
+// prompt with $(...) in it, or a theme) keeps them, and the prompt text still
+// shows as it is.
+TEST(RealShellStart, ZshKeepsThePromptOptionsOfTheUsersZshrc) {
+  if (!std::filesystem::exists("/usr/bin/zsh")) GTEST_SKIP() << "zsh is not installed";
+  for (const char* options :
+       {"setopt prompt_subst prompt_bang", "unsetopt prompt_subst prompt_bang"}) {
+    SCOPED_TRACE(options);
+    TempDir tmp;
+    tmp.Write(".zshrc", std::string(options) + "\n");
+    const ShellRun run =
+        RunRealShell("/usr/bin/zsh",
+                     "for o in prompt_subst prompt_bang; do [[ -o $o ]] && echo \"$o on\" ||"
+                     " echo \"$o off\"; done\nEXIT\n",
+                     tmp, "C:\\`id`$$(id)!!'\"\\n%~%%$_");
+    const std::string state = std::string(options).starts_with("set") ? "on" : "off";
+    EXPECT_NE(run.output.find("prompt_subst " + state), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("prompt_bang " + state), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("C:\\`id`$(id)!!'\"\\n%~%%\n"), std::string::npos) << run.output;
+  }
+}
+
+// zsh's start-up files go in a folder of their own, made under TMPDIR. A
+// TMPDIR that cannot take it (gone, or a file) must not leave zsh with the
+// prompt codes as its prompt (zsh takes PROMPT from the environment) and
+// without EXIT.
+TEST(RealShellStart, ZshIsSetUpAlsoWhenTmpdirCannotTakeItsFolder) {
+  if (!std::filesystem::exists("/usr/bin/zsh")) GTEST_SKIP() << "zsh is not installed";
+  for (const char* tmpdir : {"/nonexistent", "/dev/null"}) {
+    SCOPED_TRACE(tmpdir);
+    TempDir tmp;
+    const ShellRun run = RunRealShell("/usr/bin/zsh", "echo ran-a-command\nEXIT\necho after\n", tmp,
+                                      kShellPrompt, {{"TMPDIR", tmpdir}, {"PROMPT", kShellPrompt}});
+    EXPECT_EQ(run.startError, 0);
+    EXPECT_NE(run.output.find("\nType EXIT to return to KORVA\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("$_"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("ran-a-command"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("after"), std::string::npos) << run.output;
+  }
+}
+
 TEST(RealShellStart, AMissingShellIsReported) {
   EXPECT_EQ(RunShellChild("/nonexistent/shell", "$P$G"), ENOENT);
 }

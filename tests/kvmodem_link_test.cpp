@@ -112,6 +112,32 @@ class KvmodemLink : public ::testing::Test {
     return got;
   }
 
+  // A program that opens the line as kv63 does and keeps it until killed; its
+  // process id once kvmodem has answered it (so has taken in the opening, as
+  // it takes the events before the bytes), -1 when it could not open the line.
+  pid_t StartHolder() {
+    int ready[2];
+    if (pipe(ready) != 0) return -1;
+    const pid_t holder = fork();
+    if (holder == 0) {
+      SerialPort port;
+      const bool up = port.Open(link.string(), ProgramSettings()) == 0 && port.Write("AT\r") == 0;
+      const char opened = up && ReadUntil(port, "OK\r\n").ends_with("OK\r\n") ? 'y' : 'n';
+      (void)!write(ready[1], &opened, 1);
+      for (;;) pause();
+    }
+    char opened = 0;
+    const bool told = holder > 0 && read(ready[0], &opened, 1) == 1;
+    close(ready[0]);
+    close(ready[1]);
+    if (told && opened == 'y') return holder;
+    if (holder > 0) {
+      kill(holder, SIGKILL);
+      waitpid(holder, nullptr, 0);
+    }
+    return -1;
+  }
+
   fs::path dir, link, log;
   pid_t pid = -1;
 };
@@ -194,20 +220,8 @@ int ExclusiveUse(const fs::path& link) {
 
 TEST_F(KvmodemLink, AProgramKilledWhileItHoldsTheLineLeavesItFree) {
   ASSERT_EQ(Start(), -1);
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t holder = fork();
-  if (holder == 0) {
-    SerialPort port;
-    const char opened = port.Open(link.string(), ProgramSettings()) == 0 ? 'y' : 'n';
-    (void)!write(ready[1], &opened, 1);
-    for (;;) pause();
-  }
-  char opened = 0;
-  ASSERT_EQ(read(ready[0], &opened, 1), 1);
-  close(ready[0]);
-  close(ready[1]);
-  EXPECT_EQ(opened, 'y');
+  const pid_t holder = StartHolder();
+  ASSERT_GT(holder, 0);
   EXPECT_NE(ExclusiveUse(link), 0);  // held, and marked as the program opened it
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);
@@ -221,6 +235,30 @@ TEST_F(KvmodemLink, AProgramKilledWhileItHoldsTheLineLeavesItFree) {
   EXPECT_EQ(ReadUntil(port, "OK\r\n"), "AT\r\r\nOK\r\n");
   EXPECT_NE(ReadFile(log).find("exclusive use left by the last program cleared"),
             std::string::npos);
+}
+
+// The kernel folds an event into the one before it when that one is the same
+// and still unread: two programs that close the line while kvmodem is busy
+// give one close. The line must still be seen free when both are gone.
+TEST_F(KvmodemLink, TwoClosesFoldedIntoOneStillLeaveTheLineFree) {
+  ASSERT_EQ(Start(), -1);
+  const pid_t holder = StartHolder();
+  ASSERT_GT(holder, 0);
+  kill(pid, SIGSTOP);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+  EXPECT_NE(ExclusiveUse(link), 0);  // another program opens and closes the line
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  kill(pid, SIGCONT);
+
+  Clock::time_point start = Clock::now();
+  const std::string cleared = "exclusive use left by the last program cleared";
+  while (ReadFile(log).find(cleared) == std::string::npos && SecondsSince(start) < 5) {
+    usleep(10000);
+  }
+  EXPECT_NE(ReadFile(log).find(cleared), std::string::npos);
+  EXPECT_EQ(ExclusiveUse(link), 0);
 }
 
 TEST_F(KvmodemLink, FollowsAScriptAndRefusesABadOne) {

@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,6 +23,7 @@
 #include "platform/errors.h"
 #include "platform/folders.h"
 #include "platform/printer.h"
+#include "platform/signals.h"
 #include "tests/test_dir.h"
 
 namespace korva {
@@ -227,6 +230,61 @@ TEST_F(PrinterChannel, ACommandThatFailsOrLeavesPartOfTheJobIsADeviceFault) {
     EXPECT_EQ(End(), c.ended);
   }
   EXPECT_EQ(cancelAsks, 0);
+}
+
+// A program started with SIGCHLD ignored (some launchers leave it so) would
+// have its children reaped by the kernel and never learn how they ended: a
+// failing command would count as a job printed.
+TEST(PrinterCommand, AFailingCommandIsAFaultAlsoWhenTheProgramStartedWithChildSignalsIgnored) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::signal(SIGCHLD, SIG_IGN);
+    signals::InstallHandlers();
+    Printer printer([](std::span<pollfd> fds, double s) {
+      poll(fds.data(), fds.size(), static_cast<int>(s * 1000) + 1);
+      return false;
+    });
+    const PrinterCancel never = [] { return false; };
+    const int written =
+        printer.Write("a job\r\n", PrinterTargetFrom("|cat >/dev/null; exit 3"), never);
+    const int ended = printer.End(never);
+    _exit(written == 0 && ended == err::DeviceFault ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "a failed command was taken for a job printed";
+}
+
+// KORVA_PRINTER=/dev/tty, or the terminal's own name: the listing's bytes
+// would go out raw among the screen's. Run in a session of its own whose
+// terminal is a pseudo-terminal, which a second one is not.
+TEST(PrinterDevice, TheProgramsOwnTerminalIsNoPrinter) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int own = -1, ownDevice = -1, other = -1, otherDevice = -1;
+    char ownName[64], otherName[64];
+    if (setsid() < 0 || openpty(&own, &ownDevice, ownName, nullptr, nullptr) != 0 ||
+        ioctl(ownDevice, TIOCSCTTY, 0) != 0 ||
+        openpty(&other, &otherDevice, otherName, nullptr, nullptr) != 0) {
+      _exit(2);
+    }
+    Printer printer([](std::span<pollfd>, double) { return false; });
+    const PrinterCancel never = [] { return false; };
+    const bool refused =
+        printer.Write("x", PrinterTargetFrom(ownName), never) == err::DeviceFault &&
+        printer.Write("x", PrinterTargetFrom("/dev/tty"), never) == err::DeviceFault;
+    const bool otherTaken = printer.Write("x\r\n", PrinterTargetFrom(otherName), never) == 0;
+    _exit(refused && otherTaken ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 2) << "no session with a pseudo-terminal could be made";
+  EXPECT_EQ(WEXITSTATUS(status), 0)
+      << "the own terminal was taken for a printer, or another refused";
 }
 
 // The command takes a piece every 0.4 s, longer than a device may stall, and

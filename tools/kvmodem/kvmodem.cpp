@@ -28,6 +28,7 @@
 // characters are written as <CR>, <LF> or <xx>. Echo is not logged again.
 // --fast makes the far end ten times quicker; --delay-scale F multiplies every
 // reply delay by F. The escape guard time stays one second (register S12).
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
@@ -43,6 +44,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 
 #include "tools/kvmodem/hayes.h"
@@ -329,6 +331,31 @@ void Drain(int master, std::string& pending) {
   }
 }
 
+// Whether another program holds a descriptor on the terminal side `line`, as
+// the descriptor tables in /proc show it: every program's for root, else the
+// user's own, which with root's are the programs that can open a terminal the
+// user owns. Nothing when /proc cannot be read.
+std::optional<bool> HeldElsewhere(dev_t line) {
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return std::nullopt;
+  const std::string self = std::to_string(getpid());
+  bool held = false;
+  for (const dirent* p = readdir(proc); p != nullptr && !held; p = readdir(proc)) {
+    if (p->d_name[0] < '0' || p->d_name[0] > '9' || self == p->d_name) continue;
+    const std::string fdDir = std::string("/proc/") + p->d_name + "/fd/";
+    DIR* fds = opendir(fdDir.c_str());
+    if (fds == nullptr) continue;  // ended meanwhile, or another user's
+    for (const dirent* f = readdir(fds); f != nullptr && !held; f = readdir(fds)) {
+      struct stat st {};
+      held = f->d_name[0] != '.' && stat((fdDir + f->d_name).c_str(), &st) == 0 &&
+             S_ISCHR(st.st_mode) && st.st_rdev == line;
+    }
+    closedir(fds);
+  }
+  closedir(proc);
+  return held;
+}
+
 // Watches the terminal side being opened and closed by other programs. A
 // pseudo-terminal has no DTR line; the host closing its last descriptor stands
 // for it, so that a program that ends in the middle of a call leaves the modem
@@ -336,6 +363,8 @@ void Drain(int master, std::string& pending) {
 class HostWatch {
  public:
   explicit HostWatch(const std::string& slaveName) {
+    struct stat st {};
+    if (stat(slaveName.c_str(), &st) == 0) line_ = st.st_rdev;
     fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd_ >= 0 && inotify_add_watch(fd_, slaveName.c_str(), IN_OPEN | IN_CLOSE) < 0) {
       close(fd_);
@@ -348,16 +377,25 @@ class HostWatch {
   int fd() const { return fd_; }
   // Takes the events in; true when the last host descriptor has been closed.
   bool LastClosed() {
-    bool closed = false;
+    bool closed = false, anyClose = false;
     alignas(inotify_event) char buf[4096];
     ssize_t n;
     while ((n = read(fd_, buf, sizeof buf)) > 0) {
       for (ssize_t i = 0; i < n;) {
         const inotify_event* e = reinterpret_cast<const inotify_event*>(buf + i);
         if (e->mask & IN_OPEN) ++opens_;
+        anyClose |= (e->mask & IN_CLOSE) != 0;
         if ((e->mask & IN_CLOSE) && opens_ > 0 && --opens_ == 0) closed = true;
         i += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
       }
+    }
+    // The kernel folds an event into the one before it while that one is the
+    // same and unread: two closes close together count as one, and the count
+    // would never come down to none. A close that leaves programs counted is
+    // checked against the descriptor tables.
+    if (anyClose && opens_ > 0 && HeldElsewhere(line_) == false) {
+      opens_ = 0;
+      closed = true;
     }
     return closed;
   }
@@ -367,6 +405,7 @@ class HostWatch {
  private:
   int fd_ = -1;
   int opens_ = 0;
+  dev_t line_ = 0;
 };
 
 // A program that ends without letting go of the line (killed, or crashed)
