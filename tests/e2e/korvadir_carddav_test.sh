@@ -166,5 +166,7 @@ run export FRIENDS --vdir "$work/vdir"
 expect_out "0 new cards written"
 sync sync
 [ "$(card_count)" = 4 ] || fail "after the phone's edit the server holds $(card_count) cards, not 4: $(server_cards)"
-server_cards | grep -q '^phone-1|Nora Phone|555-0111|' || fail "the phone's edit is not on the server: $(server_cards)"
+# The list is taken whole first: grep -q stops reading at its match, and under
+# pipefail the lister's broken pipe would count as no match.
+grep -q '^phone-1|Nora Phone|555-0111|' <<<"$(server_cards)" || fail "the phone's edit is not on the server: $(server_cards)"
 finish

@@ -54,7 +54,7 @@ start_kv63 /STANDALONE PHONE
 timeout=15 expect_screen "Select a Function"
 
 # --- Settings kept as written ------------------------------------------------
-modem_received | grep -qxF -- "$init" || fail "the modem string was not sent whole"
+grep -qxF -- "$init" <<<"$(modem_received)" || fail "the modem string was not sent whole"
 choose "PROGRAM SETUP AND INFO"
 expect_screen "PROGRAM SETUP"
 choose "MODEM INIT"                    # left as it shows it
@@ -80,7 +80,7 @@ keys Enter Escape                      # Ann
 expect_highlight "DIAL SELECTED NUMBER"
 keys Enter
 timeout=20 expect_screen "RINGING! Pick up phone & press a key"
-modem_received | grep -qxF -- "ATDT${prefix}555-0102" || fail "prefix A was not dialed whole"
+grep -qxF -- "ATDT${prefix}555-0102" <<<"$(modem_received)" || fail "prefix A was not dialed whole"
 keys Escape
 expect_screen "TIMING CALL"
 keys Escape
