@@ -4,20 +4,18 @@
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 
 #include "platform/children.h"
 #include "platform/errors.h"
 #include "platform/folders.h"
+#include "platform/ownterminal.h"
 
 extern char** environ;
 
@@ -94,33 +92,6 @@ Printer::~Printer() {
   CloseFd(childEnd_);
 }
 
-// The device number of the controlling terminal, from /proc (0 for none).
-dev_t ControllingTerminal() {
-  FILE* f = fopen("/proc/self/stat", "re");
-  if (f == nullptr) return 0;
-  char line[1024];
-  const bool got = fgets(line, sizeof line, f) != nullptr;
-  fclose(f);
-  const char* end = got ? strrchr(line, ')') : nullptr;  // the name may hold blanks
-  unsigned long tty = 0;
-  if (end == nullptr || sscanf(end + 1, " %*c %*d %*d %*d %lu", &tty) != 1) return 0;
-  return makedev((tty >> 8) & 0xfff, (tty & 0xff) | ((tty >> 12) & 0xfff00));
-}
-
-// True when the open device is the terminal the program draws on (/dev/tty,
-// the controlling terminal, or one its standard streams are on): a listing
-// sent there would put its control codes among the screen's and break it up.
-bool IsOwnTerminal(const struct stat& device) {
-  if (!S_ISCHR(device.st_mode)) return false;
-  if (device.st_rdev == makedev(5, 0)) return true;  // /dev/tty
-  struct stat t {};
-  for (int fd : {0, 1, 2}) {
-    if (isatty(fd) && fstat(fd, &t) == 0 && t.st_rdev == device.st_rdev) return true;
-  }
-  const dev_t own = ControllingTerminal();
-  return own != 0 && own == device.st_rdev;
-}
-
 int Printer::Open(const PrinterTarget& target) {
   return target.command ? OpenCommand(target.text) : OpenPath(target.text);
 }
@@ -132,12 +103,14 @@ int Printer::OpenPath(const std::string& path) {
   if (!IsDevicePath(path)) flags |= O_CREAT;
   fd_ = open(path.c_str(), flags, 0666);
   if (fd_ < 0) return PrinterError(errno);
-  struct stat st {};
-  if (fstat(fd_, &st) == 0 && IsOwnTerminal(st)) {
+  // The terminal the program draws on is no printer: a listing's control
+  // codes would go out among the screen's.
+  if (IsOwnTerminal(fd_)) {
     CloseFd(fd_);
     return err::DeviceFault;
   }
-  file_ = S_ISREG(st.st_mode);
+  struct stat st {};
+  file_ = fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
   fileStart_ = file_ ? st.st_size : 0;
   jobBytes_ = 0;
   jobError_ = 0;

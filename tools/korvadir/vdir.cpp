@@ -298,8 +298,8 @@ std::string FoldersInsteadOfCards(const std::vector<FolderEntry>& listing) {
   std::string names;
   for (const FolderEntry& f : listing) {
     if (IsCardFile(f)) return "";
-    if (f.folder && !f.name.starts_with('.'))
-      names += (names.empty() ? "" : ", ") + PrintableText(f.name);
+    if (!f.folder || f.name.starts_with('.')) continue;
+    names += (names.empty() ? "" : ", ") + PrintableText(f.name);
   }
   return names;
 }
