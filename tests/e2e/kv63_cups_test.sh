@@ -114,11 +114,14 @@ listing $'\r\n' $'M\xc3\xbcller, J\xc3\xbcrgen' $'Zo\xc3\xab \xe2\x94\x80\xe2\x9
   >"$work/text.expected"
 
 # DIRECTORY_SHORT from the main menu, then quit.
+window_drawn() { grep -qaF "Printing....press any key or button to abort" "$work/out.log"; }
 print_short_listing() {
   timeout=15 expect_screen "Select a Function"
   open_print_menu
   choose_word DIRECTORY_SHORT
-  expect_screen "Printing....press any key or button to abort"
+  # lp can take the job before a look at the screen finds the window, so the
+  # window is looked for in what kv63 wrote.
+  eventually window_drawn || fail "the printing window never showed"
   expect_gone "Printing....press any key or button to abort"
   quit_from_print_menu
   if grep -qaF "PRINTER ERROR" "$work/out.log"; then fail "kv63 showed PRINTER ERROR"; fi
